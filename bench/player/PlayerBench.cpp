@@ -1,5 +1,6 @@
 // Figures of the real player: start-up to the first fscommand, fscommand throughput with 50 KB arguments,
 // the fscommand -> SetVariable -> movie round trip, and the memory of the whole process tree.
+// Usage: qorv_player_bench [ROUNDS]. The "value <key> <number> <unit>" lines are read by bench/run.sh.
 #include "PlayerFixtures.h"
 #include "core/DebugOutput.h"
 #include "player/PlayerWebProfile.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -127,21 +129,41 @@ int main(int argc, char** argv) {
     }
 
     {
-        Bench b;
-        b.player->Movie(temp.path() + "/burst.swf");
+        // From the handler's call with "start" to its call with "done", as the reference page times it.
+        std::vector<double> perSecond;
         QElapsedTimer clock;
-        waitFor([&] {
-            if (!clock.isValid() && b.has("start")) {
-                clock.start();
+        qint64 startNs = -1;
+        qint64 doneNs = -1;
+        std::unique_ptr<Bench> b;
+        for (int round = 0; round < rounds; ++round) {
+            b.reset();
+            b = std::make_unique<Bench>();
+            clock.start();
+            startNs = -1;
+            doneNs = -1;
+            b->player->setFSCommandHandler([&](const QString& c, const QString& a) {
+                if (c == QLatin1String("start")) {
+                    startNs = clock.nsecsElapsed();
+                } else if (c == QLatin1String("done")) {
+                    doneNs = clock.nsecsElapsed();
+                }
+                b->received.append({c, a});
+            });
+            b->player->Movie(temp.path() + "/burst.swf");
+            if (!waitFor([&] { return doneNs >= 0; })) {
+                std::printf("the burst movie never finished\n");
+                return 1;
             }
-            return b.has("done");
-        });
-        const double ms = double(clock.elapsed());
-        const qsizetype big = std::count_if(b.received.begin(), b.received.end(),
-                                            [](const auto& r) { return r.first == "big"; });
-        std::printf("fscommand throughput: %lld x 50 KB in %.0f ms = %.0f commands/s, %.1f MB/s\n",
-                    static_cast<long long>(big), ms, big * 1000.0 / std::max(ms, 1.0),
-                    big * kBigArgumentSize / 1048576.0 * 1000.0 / std::max(ms, 1.0));
+            const double ms = double(doneNs - startNs) / 1e6;
+            const qsizetype big = std::count_if(b->received.begin(), b->received.end(),
+                                                [](const auto& r) { return r.first == "big"; });
+            std::printf("fscommand throughput: %lld x 50 KB in %.0f ms = %.0f commands/s, %.1f MB/s\n",
+                        static_cast<long long>(big), ms, big * 1000.0 / std::max(ms, 1.0),
+                        big * kBigArgumentSize / 1048576.0 * 1000.0 / std::max(ms, 1.0));
+            perSecond.push_back(big * 1000.0 / std::max(ms, 1.0));
+        }
+        std::sort(perSecond.begin(), perSecond.end());
+        std::printf("value player_burst_per_s %.2f commands/s\n", perSecond[perSecond.size() / 2]);
         printMemory("after the burst, 1 player");
     }
 

@@ -1,5 +1,6 @@
 // Prints how much processor time a recording costs and how soon after a stop the content hears of the
 // finished file. Run: build/bench/recording/recording_bench (with PULSE_SERVER set for the real device).
+// The last lines ("value <key> <number> <unit>", "note <key> <text>") are read by bench/run.sh.
 
 #include "bridge/FlashPlayer.h"
 #include "core/DebugOutput.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -205,7 +207,36 @@ void encoderAlone() {
                 static_cast<long long>(bytes));
 }
 
-void recordWith(const char* name, AudioCapture& capture, const Speaker* speaker = nullptr) {
+// The work a stop cannot avoid: the encoder's last frames and the file written and closed, for a
+// recording of recordMs; median of 20, in milliseconds.
+double flushAndWrite(int recordMs, const QString& folder) {
+    const auto sound = voice(static_cast<std::size_t>(recordMs) * QORVViewerControl::SampleRate / 1000, 0);
+    std::vector<double> times;
+    for (int i = 0; i < 20; ++i) {
+        Mp3Encoder encoder(QORVViewerControl::SampleRate);
+        QByteArray mp3;
+        QByteArray all;
+        for (std::size_t at = 0; at < sound.size(); at += 160) {
+            encoder.encode(std::span(sound).subspan(at, std::min<std::size_t>(160, sound.size() - at)), mp3);
+            all += mp3;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        encoder.flush(mp3);
+        all += mp3;
+        QFile file(folder + QStringLiteral("/flush.mp3"));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(all);
+            file.close();
+        }
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Returns the median time from a stop to the call into the content.
+double recordWith(const char* name, AudioCapture& capture, const Speaker* speaker = nullptr) {
     QTemporaryDir dir;
     TempEnvironment env(dir.path() + QLatin1Char('/'));
     SilentDebug debug;
@@ -260,6 +291,7 @@ void recordWith(const char* name, AudioCapture& capture, const Speaker* speaker 
         stops.size(), stops.front(), stops[stops.size() / 2], stops.back());
     std::printf("%s: StartRecording (opening device, encoder and file): median %.2f ms, max %.2f ms\n", name,
                 starts[starts.size() / 2], starts.back());
+    return stops[stops.size() / 2];
 }
 
 } // namespace
@@ -268,7 +300,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     encoderAlone();
     PacedCapture paced;
-    recordWith("paced tone device", paced);
+    double stop = recordWith("paced tone device", paced);
+    const char* device = "paced tone device";
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
         std::printf("sound server: PULSE_SERVER is not set, real capture not measured "
                     "(source scripts/test-env.sh; start_test_env)\n");
@@ -282,10 +315,17 @@ int main(int argc, char** argv) {
             }
             // The sink wakes from idle in blocks of its longest latency; let it settle as a device would.
             runEventLoopFor(1000);
-            recordWith("sound server", pulse, &speaker);
+            stop = recordWith("sound server", pulse, &speaker);
+            device = "private PulseAudio server";
         } catch (const std::exception& e) {
             std::printf("sound server: %s\n", e.what());
         }
     }
+    QTemporaryDir folder;
+    const double reference = flushAndWrite(300, folder.path());
+    std::printf("encoder flush + writing the file of a 300 ms recording: median %.2f ms\n", reference);
+    std::printf("value recording_stop_ms %.2f ms\n", stop);
+    std::printf("value recording_flush_ms %.3f ms\n", reference);
+    std::printf("note recording_stop_ms %s, 300 ms recordings\n", device);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Prints how long a full-HD scrap takes from its first data chunk to the JPEG bytes, next to cjpeg on the
 // same pixels, and the peak memory the scrap needs against the size of its pixel text.
+// The last lines ("value <key> <number> <unit>") are read by bench/run.sh.
 #include "core/DebugOutput.h"
 #include "services/scrap/ScrapSave.h"
 
@@ -201,5 +202,9 @@ int main(int argc, char** argv) {
     std::printf(
         "peak memory of the scrap: %.1f MB = %.2f x the pixel text as UTF-16 (%.2f x its characters)\n",
         peakMb, peakMb / textUtf16Mb, peakMb / (textUtf16Mb / 2));
+    std::printf("value scrap_ms %.1f ms\n", median(scrapMs));
+    if (!cjpeg.isEmpty()) {
+        std::printf("value scrap_cjpeg_ms %.1f ms\n", median(cjpegMs));
+    }
     return 0;
 }

@@ -1,0 +1,48 @@
+// Ruffle alone: one movie in a page with the player settings the viewer's page uses, and nothing else.
+// The first fscommand, and the end of a burst ("start" ... "done"), are told to the bench's web server.
+"use strict";
+
+window.RufflePlayer = window.RufflePlayer || {};
+window.RufflePlayer.config = { polyfills: false };
+
+window.addEventListener("DOMContentLoaded", () => {
+    const query = new URLSearchParams(location.search);
+    const run = query.get("run");
+    const report = (fields) => fetch("/report?" + new URLSearchParams({ run, ...fields }), { method: "POST" });
+    const element = window.RufflePlayer.newest().createPlayer();
+    document.getElementById("stage").appendChild(element);
+    let first = true;
+    let start = 0;
+    let count = 0;
+    let chars = 0;
+    element.onFSCommand = (command, args) => {
+        if (first) {
+            first = false;
+            report({ event: "first", command });
+        }
+        if (command === "start") {
+            start = performance.now();
+        } else if (command === "big") {
+            ++count;
+            chars += String(args).length;
+        } else if (command === "done") {
+            report({ event: "done", ms: String(performance.now() - start), count: String(count), chars: String(chars) });
+        }
+        return true;
+    };
+    element.ruffle().load({
+        url: "movies/" + query.get("movie"),
+        allowScriptAccess: true,
+        autoplay: "on",
+        unmuteOverlay: "hidden",
+        splashScreen: false,
+        letterbox: "off",
+        contextMenu: "off",
+        warnOnUnsupportedContent: false,
+        openUrlMode: "deny",
+        menu: false,
+        quality: "high",
+        preferredRenderer: "canvas",
+        logLevel: "error",
+    }).catch((e) => report({ event: "failed", error: String(e) }));
+});

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Runs every benchmark of the project and ends with one table: each speed or memory figure next to its
+# reference and their ratio (ours / reference). Benchmarks print figures; nothing here passes or fails on a
+# figure.
+#
+# Usage: bench/run.sh            (build folder build-bench, or QORV_BENCH_BUILD_DIR)
+# Builds the bench targets there (configuring it first, Release, when it is new). Without a display it
+# starts the private Xvfb and PulseAudio of scripts/test-env.sh; with one, only the private PulseAudio.
+# The references that need Debian's chromium are reported unavailable without it. Each benchmark's full
+# output is kept in <build>/bench-results/.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build_dir=${QORV_BENCH_BUILD_DIR:-build-bench}
+case "$build_dir" in /*) ;; *) build_dir="$root/$build_dir" ;; esac
+results="$build_dir/bench-results"
+
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    echo "== configuring $build_dir (Release)"
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+fi
+echo "== building the benchmarks in $build_dir"
+cmake --build "$build_dir" -j2 --target scrap_bench recording_bench dispatch_bench capture_bench \
+    qorv_player_bench qorv_bench_movies QORVViewer >"$build_dir/bench-build.log" 2>&1 || {
+    tail -30 "$build_dir/bench-build.log"
+    echo "bench: the build failed (whole log: $build_dir/bench-build.log)" >&2
+    exit 1
+}
+
+# shellcheck source=../scripts/test-env.sh
+source scripts/test-env.sh
+if [ -z "${DISPLAY:-}" ]; then
+    start_test_env
+else
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+    [ -n "${PULSE_SERVER:-}" ] || start_test_sound_server
+fi
+trap stop_test_env EXIT
+
+rm -rf "$results"
+mkdir -p "$results"
+movies="$results/movies"
+"$build_dir/bench/player/qorv_bench_movies" "$movies" || exit 1
+
+# Runs one benchmark, shows its output and keeps it.
+run() { # name, command...
+    local name=$1
+    shift
+    echo
+    echo "== $name: $*"
+    local started=$SECONDS
+    "$@" >"$results/$name.log" 2>"$results/$name.err"
+    local code=$?
+    grep -v '^value \|^note ' "$results/$name.log"
+    [ "$code" -eq 0 ] || { echo "($name exited with $code; its standard error ends:)"; tail -5 "$results/$name.err"; }
+    echo "($((SECONDS - started)) s)"
+}
+
+run scrap "$build_dir/bench/scrap/scrap_bench"
+run capture "$build_dir/bench/capture/capture_bench"
+run dispatch "$build_dir/bench/dispatch/dispatch_bench"
+run player "$build_dir/bench/player/qorv_player_bench" 3
+run recording "$build_dir/bench/recording/recording_bench"
+
+chromium=$(command -v chromium || command -v chromium-browser || true)
+ruffle_dir="$build_dir/ruffle"
+reference_missing=
+if [ -z "$chromium" ]; then
+    reference_missing="chromium is not installed (apt-get install chromium)"
+elif [ ! -f "$ruffle_dir/ruffle.js" ]; then
+    reference_missing="no Ruffle files in $ruffle_dir (run scripts/setup.sh, then build)"
+elif ! command -v node >/dev/null; then
+    reference_missing="node is not installed"
+fi
+launch_args=(--movies "$movies" --viewer "$build_dir/QORVViewer" --rounds 3 --settle-ms 3000)
+[ -n "$reference_missing" ] || launch_args+=(--chromium "$chromium" --ruffle "$ruffle_dir")
+if command -v node >/dev/null; then
+    run launch node bench/reference/launch-bench.mjs "${launch_args[@]}"
+else
+    echo "== launch: node is not installed; start-up and memory from launch not measured"
+fi
+
+# ---- the table
+cat "$results"/*.log 2>/dev/null | grep '^value ' >"$results/values.txt"
+cat "$results"/*.log 2>/dev/null | grep '^note ' >"$results/notes.txt"
+get() { awk -v k="$1" '$2 == k { print $3; exit }' "$results/values.txt"; }
+note() { awk -v k="$1" '$2 == k { $1 = ""; $2 = ""; sub(/^ +/, ""); print; exit }' "$results/notes.txt"; }
+
+rows=()
+legend=()
+figure() { # number, name, our key, unit, reference key, why the reference may be missing, reference text
+    local number=$1 name=$2 ours ref line
+    ours=$(get "$3")
+    ref=$(get "$5")
+    if [ -z "$ours" ]; then
+        line="not measured (see $results)"
+    elif [ -z "$ref" ]; then
+        line="$ours $4 (reference unavailable: ${6:-see $results})"
+    else
+        line=$(awk -v o="$ours" -v r="$ref" -v u="$4" \
+            'BEGIN { printf "%s %s (reference: %s %s) ratio: %s", o, u, r, u, (r > 0 ? sprintf("%.2f", o / r) : "-") }')
+    fi
+    rows+=("$(printf '%-2s %-44s %s' "$number" "$name:" "$line")")
+    legend+=("$number $7")
+}
+
+figure 1 "scrap assembly + JPEG, 1920x1080" scrap_ms ms scrap_cjpeg_ms "cjpeg not found (libjpeg-turbo-progs)" \
+    "cjpeg -quality 90 on the same pixels as a PPM file, launch of the cjpeg process included; the scrap is timed from its first 50 KB data chunk to the JPEG bytes (median of 7). Lower is better."
+figure 2 "window capture, 1024x768 player" capture_ms ms capture_reference_ms "" \
+    "QScreen::grabWindow of the same screen rectangle + QImage::save as JPEG quality 100; the capture is WindowCapture::capture from the save dialog's answer to the file: the wait for the player's repaint, the copy from the screen, libjpeg at quality 100, the write (median of 15). Lower is better."
+figure 3 "dispatch, QORV function_InputParameter" dispatch_ns ns dispatch_bare_ns "" \
+    "the fake player's SetVariable called directly with the same name and value, which is what the command ends in; the command goes through MainDispatch (queue, debug line made and dropped, the comparison chain, sub-command split) and MainServices (median of 15 x 20000). Lower is better."
+figure 3b "dispatch, formcontrol wsMinimized" dispatch_formcontrol_ns ns dispatch_formcontrol_bare_ns "" \
+    "the fake window's setWindowState called directly. Lower is better."
+figure 4 "start-up, launch to first fscommand" viewer_startup_ms ms chromium_startup_ms "$reference_missing" \
+    "Ruffle alone in headless Chromium (new profile) playing the same quiet.swf with the viewer page's player settings, from the launch of chromium to the page's fscommand handler; ours is QORVViewer -p quiet.swf from its launch to the command's line on its standard error (median of 3). Lower is better."
+figure 5 "fscommand throughput, 1000 x 50 KB" player_burst_per_s commands/s chromium_burst_per_s "$reference_missing" \
+    "the same burst.swf in Ruffle alone in headless Chromium, from the page handler's call with \"start\" to its call with \"done\"; ours is the same interval at the host's command handler of RufflePlayer (median of 3). HIGHER is better."
+figure 6 "recording, stop to completion call" recording_stop_ms ms recording_flush_ms "" \
+    "the MP3 encoder's flush + writing and closing the file of a 300 ms recording, the work a stop cannot avoid; ours is QORVViewerControl::StopRecording to the call into the content ($(note recording_stop_ms), median of 20). Lower is better."
+figure 7 "memory, whole process tree (PSS)" viewer_pss_mb MB chromium_pss_mb "$reference_missing" \
+    "headless Chromium with Ruffle alone playing quiet.swf, all its processes; ours is QORVViewer -p quiet.swf with its web engine processes; proportional set sizes summed, 3 s after the first fscommand (median of 3). Lower is better."
+
+echo
+echo "== figures (ratio = ours / reference; $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC'))"
+printf '%s\n' "${rows[@]}"
+echo
+echo "references:"
+for entry in "${legend[@]}"; do printf '%s\n' "$entry" | fold -s -w 108 | sed '2,$s/^/   /'; done
+echo
+echo "full outputs: $results"
