@@ -8,6 +8,7 @@
 #include "fakes/FakeShell.h"
 #include "fakes/FakeWindow.h"
 #include "fakes/MemoryRegistry.h"
+#include "popup/ChildDispatch.h"
 #include "popup/MovieCommands.h"
 #include "services/recording/QORVViewerControl.h"
 #include "services/scrap/ScrapSave.h"
@@ -99,32 +100,59 @@ QStringList hostileTexts() {
     };
 }
 
+// A temporary root with the program's folder (also the current folder), a save folder, a USB stick and a
+// temporary folder. Commands may write only into these.
+class SweepFolders {
+public:
+    SweepFolders() : previous_(QDir::currentPath()) {
+        for (const QString& folder : {app + "/docs", out, usb, root.path() + "/tmp"}) {
+            QDir().mkpath(folder);
+        }
+        QDir::setCurrent(app);
+        environment.exePath = app + "/QORVViewer";
+        environment.temp = root.path() + "/tmp/";
+        environment.current = app;
+        environment.args = QStringList{"-p", app + "/book.swf"};
+    }
+    ~SweepFolders() { QDir::setCurrent(previous_); }
+    SweepFolders(const SweepFolders&) = delete;
+    SweepFolders& operator=(const SweepFolders&) = delete;
+
+    // Entries of the root other than the four folders.
+    QStringList strayEntries() const {
+        QStringList stray;
+        QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString name = QFileInfo(it.next()).fileName();
+            if (!QStringList({"app", "out", "tmp", "usb"}).contains(name)) {
+                stray << name;
+            }
+        }
+        return stray;
+    }
+
+    QTemporaryDir root;
+    const QString app = root.path() + "/app";
+    const QString out = root.path() + "/out";
+    const QString usb = root.path() + "/usb";
+    FakeEnvironment environment;
+
+private:
+    QString previous_;
+};
+
 } // namespace
 
 // Every command of the main window with argument strings a hostile movie might send: the program keeps
 // going, reports failures in the error box, and writes only where the commands write.
 TEST(HostileInputSweep, EveryMainWindowCommandSurvivesAnyArgument) {
-    QTemporaryDir root;
-    const QString app = root.path() + "/app";
-    const QString out = root.path() + "/out";
-    const QString usb = root.path() + "/usb";
-    QDir().mkpath(app + "/docs");
-    QDir().mkpath(out);
-    QDir().mkpath(usb);
-    QDir().mkpath(root.path() + "/tmp");
-    const QString previousFolder = QDir::currentPath();
-    QDir::setCurrent(app);
-
-    FakeEnvironment environment;
-    environment.exePath = app + "/QORVViewer";
-    environment.temp = root.path() + "/tmp/";
-    environment.current = app;
-    environment.args = QStringList{"-p", app + "/book.swf"};
+    SweepFolders folders;
+    FakeEnvironment& environment = folders.environment;
     FakeFlashPlayer player;
-    AgreeingDialogs dialogs(out);
+    AgreeingDialogs dialogs(folders.out);
     CapturingDebugOutput debug;
     FakeDrives drives;
-    drives.table = {{usb + "/", true}};
+    drives.table = {{folders.usb + "/", true}};
     FakeShell shell;
     MemoryRegistry registry;
     FakeAudioCapture audio;
@@ -182,17 +210,53 @@ TEST(HostileInputSweep, EveryMainWindowCommandSurvivesAnyArgument) {
             ++events;
         }
     }
-    QDir::setCurrent(previousFolder);
 
     EXPECT_EQ(debug.lines.filter("[TPlayerForm::FlashPlayerFSCommand] COMMAND: ").size(), events);
-    // Nothing was written beside the folders the commands write to.
-    QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    QStringList top;
-    while (it.hasNext()) {
-        top << QFileInfo(it.next()).fileName();
+    EXPECT_EQ(folders.strayEntries(), QStringList());
+}
+
+// The same for a pop-up's own commands, including what its closing hands to the main movie.
+TEST(HostileInputSweep, EveryPopupCommandSurvivesAnyArgument) {
+    SweepFolders folders;
+    FakeFlashPlayer popupPlayer;
+    FakeFlashPlayer mainPlayer;
+    AgreeingDialogs dialogs(folders.out);
+    CapturingDebugOutput debug;
+    FakeShell shell;
+    FakeAudioCapture audio;
+    QORVViewerControl recorder(folders.environment, debug, audio);
+    SaveDialogState fileSaveDialog{"fileSaveDialog", "PDF 파일|*.pdf", {}};
+    ChildServices services(popupPlayer, dialogs, fileSaveDialog, nullptr, folders.environment, recorder,
+                           shell);
+    FakeWindow window;
+
+    const QStringList subCommands = {
+        "function_close",          "function_alert",        "function_recording_start",
+        "function_recording_stop", "function_copyfile",     "function_copyfileModal",
+        "function_current_page",   "function_reload_flash", "function_saveTextFile",
+    };
+    int events = 0;
+    for (const QString& text : hostileTexts()) {
+        ChildDispatch dispatch(window, dialogs, debug, services, "QORVViewer");
+        for (const QString& command : {QStringLiteral("formcontrol"), QStringLiteral("RunPDF"), text}) {
+            dispatch.ShockwaveFlash1FSCommand(command, text);
+            ++events;
+        }
+        for (const QString& sub : subCommands) {
+            dispatch.ShockwaveFlash1FSCommand("QORV", sub + "@@@" + text);
+            ++events;
+        }
+        // The pop-up closes: its last page and movie go to the main movie as one well-formed call.
+        mainPlayer.calls.clear();
+        childClosingCalls(dispatch, mainPlayer);
+        ASSERT_LE(mainPlayer.calls.size(), 1);
+        if (!mainPlayer.calls.isEmpty()) {
+            const QString call = mainPlayer.calls.first();
+            EXPECT_TRUE(call.startsWith("CallFunction(<invoke name=\"") && call.endsWith("</invoke>)"))
+                << call.left(200).toStdString();
+        }
     }
-    top.sort();
-    for (const QString& entry : top) {
-        EXPECT_TRUE(QStringList({"app", "out", "tmp", "usb"}).contains(entry)) << entry.toStdString();
-    }
+
+    EXPECT_EQ(debug.lines.filter("[TChildForm::ShockwaveFlash1FSCommand] COMMAND: ").size(), events);
+    EXPECT_EQ(folders.strayEntries(), QStringList());
 }
