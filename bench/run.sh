@@ -39,6 +39,7 @@ trap stop_test_env EXIT
 
 rm -rf "$results"
 mkdir -p "$results"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 movies="$results/movies"
 "$build_dir/bench/player/qorv_bench_movies" "$movies" || exit 1
 
@@ -62,7 +63,8 @@ run dispatch "$build_dir/bench/dispatch/dispatch_bench"
 run player "$build_dir/bench/player/qorv_player_bench" 3
 run recording "$build_dir/bench/recording/recording_bench"
 
-chromium=$(command -v chromium || command -v chromium-browser || true)
+# QORV_BENCH_CHROMIUM names another browser binary; set empty, the references in a browser are left out.
+chromium=${QORV_BENCH_CHROMIUM-$(command -v chromium || command -v chromium-browser || true)}
 ruffle_dir="$build_dir/ruffle"
 reference_missing=
 if [ -z "$chromium" ]; then
@@ -95,12 +97,14 @@ figure() { # number, name, our key, unit, reference key, why the reference may b
     if [ -z "$ours" ]; then
         line="not measured (see $results)"
     elif [ -z "$ref" ]; then
-        line="$ours $4 (reference unavailable: ${6:-see $results})"
+        line="$(awk -v o="$ours" 'BEGIN { printf (o >= 100 ? "%.0f" : o >= 10 ? "%.1f" : "%.2f"), o }') $4"
+        line+=" (reference unavailable: ${6:-see $results})"
     else
-        line=$(awk -v o="$ours" -v r="$ref" -v u="$4" \
-            'BEGIN { printf "%s %s (reference: %s %s) ratio: %s", o, u, r, u, (r > 0 ? sprintf("%.2f", o / r) : "-") }')
+        line=$(awk -v o="$ours" -v r="$ref" -v u="$4" '
+            function f(x) { return x >= 100 ? sprintf("%.0f", x) : x >= 10 ? sprintf("%.1f", x) : sprintf("%.2f", x) }
+            BEGIN { printf "%s %s (reference: %s %s) ratio: %s", f(o), u, f(r), u, (r > 0 ? sprintf("%.2f", o / r) : "-") }')
     fi
-    rows+=("$(printf '%-2s %-44s %s' "$number" "$name:" "$line")")
+    rows+=("$(printf '%-2s %-48s %s' "$number" "$name:" "$line")")
     legend+=("$number $7")
 }
 
@@ -114,15 +118,16 @@ figure 3b "dispatch, formcontrol wsMinimized" dispatch_formcontrol_ns ns dispatc
     "the fake window's setWindowState called directly. Lower is better."
 figure 4 "start-up, launch to first fscommand" viewer_startup_ms ms chromium_startup_ms "$reference_missing" \
     "Ruffle alone in headless Chromium (new profile) playing the same quiet.swf with the viewer page's player settings, from the launch of chromium to the page's fscommand handler; ours is QORVViewer -p quiet.swf from its launch to the command's line on its standard error (median of 3). Lower is better."
-figure 5 "fscommand throughput, 1000 x 50 KB" player_burst_per_s commands/s chromium_burst_per_s "$reference_missing" \
-    "the same burst.swf in Ruffle alone in headless Chromium, from the page handler's call with \"start\" to its call with \"done\"; ours is the same interval at the host's command handler of RufflePlayer (median of 3). HIGHER is better."
+figure 5 "fscommand throughput (higher is better)" player_burst_per_s commands/s chromium_burst_per_s "$reference_missing" \
+    "the same burst.swf in Ruffle alone in headless Chromium, from the page handler's call with \"start\" to its call with \"done\", 1000 commands of 50 KB between them; ours is the same interval at the host's command handler of RufflePlayer (median of 3). Higher is better."
 figure 6 "recording, stop to completion call" recording_stop_ms ms recording_flush_ms "" \
     "the MP3 encoder's flush + writing and closing the file of a 300 ms recording, the work a stop cannot avoid; ours is QORVViewerControl::StopRecording to the call into the content ($(note recording_stop_ms), median of 20). Lower is better."
 figure 7 "memory, whole process tree (PSS)" viewer_pss_mb MB chromium_pss_mb "$reference_missing" \
     "headless Chromium with Ruffle alone playing quiet.swf, all its processes; ours is QORVViewer -p quiet.swf with its web engine processes; proportional set sizes summed, 3 s after the first fscommand (median of 3). Lower is better."
 
 echo
-echo "== figures (ratio = ours / reference; $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC'))"
+echo "== figures (ratio = ours / reference; $(nproc) cores, load average $load_before at the start," \
+    "$(cut -d' ' -f1-3 /proc/loadavg) at the end; $(date -u '+%Y-%m-%d %H:%M UTC'))"
 printf '%s\n' "${rows[@]}"
 echo
 echo "references:"
