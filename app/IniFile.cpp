@@ -8,7 +8,8 @@
 IniFile::IniFile(const QString& nativePath) {
     QFile file(nativePath);
     if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxFileSize) {
-        parse(file.read(kMaxFileSize));
+        // Not the limit: QIODevice::read allocates all it is asked for before it reads.
+        parse(file.read(file.size()));
     }
 }
 

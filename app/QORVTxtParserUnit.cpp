@@ -34,8 +34,9 @@ int QORVTxtParser::LoadFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize) {
         return -1;
     }
-    // A short read (the file shrank or vanished meanwhile) is parsed as far as it arrived.
-    LoadBytes(file.read(kMaxFileSize));
+    // A short read (the file shrank or vanished meanwhile) is parsed as far as it arrived. The size is asked
+    // for, not the limit: QIODevice::read allocates all it is asked for before it reads.
+    LoadBytes(file.read(file.size()));
     return 0;
 }
 

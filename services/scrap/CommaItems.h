@@ -78,7 +78,8 @@ public:
     }
 
 private:
-    static bool ordinary(Char c) { return !isBlank(c) && c != Char(','); }
+    // An int, so that nextSix() can combine six tests with '&' and no branch.
+    static int ordinary(Char c) { return !isBlank(c) && c != Char(','); }
 
     void skipBlanks() {
         while (pos_ < text_.size() && isBlank(text_[pos_])) {
