@@ -48,14 +48,7 @@ TPlayerForm::TPlayerForm(Environment& environment, DebugOutput& debug, QWidget* 
     player_->setFSCommandHandler(
         [this](const QString& command, const QString& args) { FlashPlayerFSCommand(command, args); });
 
-    try {
-        FormCreate();
-    } catch (const QorvError& e) {
-        dialogs_.errorBox(QApplication::applicationName(), MainDispatch::errorBoxText(e.message()));
-    } catch (const std::exception& e) {
-        dialogs_.errorBox(QApplication::applicationName(),
-                          MainDispatch::errorBoxText(QString::fromUtf8(e.what())));
-    }
+    CommandQueue::runShowingErrors(dialogs_, QApplication::applicationName(), [this] { FormCreate(); });
 }
 
 TPlayerForm::~TPlayerForm() {

@@ -30,15 +30,20 @@ void CommandQueue::submit(const QString& command, const QString& args) {
 }
 
 void CommandQueue::run(const QString& command, const QString& args) {
+    runShowingErrors(dialogs_, errorCaption_, [&] { handler_(command, args); });
+}
+
+void CommandQueue::runShowingErrors(Dialogs& dialogs, const QString& caption,
+                                    const std::function<void()>& work) {
     try {
-        handler_(command, args);
+        work();
     } catch (const QorvError& e) {
-        dialogs_.errorBox(errorCaption_, errorBoxText(e.message()));
+        dialogs.errorBox(caption, errorBoxText(e.message()));
     } catch (const std::bad_alloc&) {
-        dialogs_.errorBox(errorCaption_, errorBoxText(QStringLiteral("Out of memory")));
+        dialogs.errorBox(caption, errorBoxText(QStringLiteral("Out of memory")));
     } catch (const std::exception& e) {
-        dialogs_.errorBox(errorCaption_, errorBoxText(QString::fromUtf8(e.what())));
+        dialogs.errorBox(caption, errorBoxText(QString::fromUtf8(e.what())));
     } catch (...) {
-        dialogs_.errorBox(errorCaption_, QString());
+        dialogs.errorBox(caption, QString());
     }
 }

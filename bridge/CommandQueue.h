@@ -22,6 +22,10 @@ public:
     // full stop's.
     static QString errorBoxText(const QString& message);
 
+    // Runs work; whatever it throws is shown in the standard error box under caption, and the program goes
+    // on.
+    static void runShowingErrors(Dialogs& dialogs, const QString& caption, const std::function<void()>& work);
+
 private:
     void run(const QString& command, const QString& args);
 
