@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/Dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class ScrapSave;
+
+// What the fuzz targets share: how an input becomes a sequence of commands, the one application object,
+// and a folder tree for the commands to read and write that is put back after every input.
+namespace fuzzsupport {
+
+// The process's QCoreApplication, made once (the recorder posts its completions through it).
+void initApplication();
+
+// One step of an input: a selector byte and the text after it.
+struct Record {
+    unsigned char selector = 0;
+    QString text;
+};
+
+// An input is records separated by LF (at most maxRecords; the rest is ignored). A record's first byte is
+// its selector, the rest its text: UTF-8 (invalid bytes become U+FFFD) with backtick escapes for what a
+// line cannot hold: `n LF, `r CR, `t TAB, `0 NUL, `` a backtick, `uXXXX any UTF-16 unit (lone surrogates
+// too). Any other backtick stays as it is.
+std::vector<Record> records(const std::uint8_t* data, std::size_t size, std::size_t maxRecords);
+QString decodeText(std::string_view bytes);
+
+// The index a selector picks among count choices: 'A'..'Z' are 0..25, 'a'..'z' 26..51, '0'..'9' 52..61
+// when below count; any other byte (or a letter past count) picks byte % count.
+int pick(unsigned char selector, int count);
+// The text's first character as a small number (0 for an empty text), to choose among fixed words.
+int firstChoice(const QString& text, int count);
+
+// A scrap picture that the scrap would accept but that takes long to paint and encode (more than 64K
+// pixels): the harnesses do not end such a scrap, so that a run spends its time on many inputs.
+bool tooSlowToPaint(const ScrapSave& scrap);
+constexpr qint64 kMaxPaintedPixels = qint64(1) << 16;
+
+// A folder tree below the temporary folder (TMPDIR):
+//   app/  the application folder and current folder, holding a small book: QORVViewer (the "executable"),
+//         book.swf, book_Page_img/{Page_var.txt,contents/...}, QORVViewer_Page_img/contents/...,
+//         docs/, notes/ with text files;
+//   out/  where the dialogs save;  usb/  the removable drive;  tmp/  the temporary folder.
+// reset() removes whatever a run added and writes the fixture files again.
+class Sandbox {
+public:
+    Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    void reset();
+
+    QString root, app, out, usb, tmp;
+
+private:
+    void writeFixture();
+    QStringList fixture_; // paths below app/, folders ending with '/'
+};
+
+// The process's sandbox, made on first use; also makes app/ the current folder.
+Sandbox& sandbox();
+
+// Dialogs that never block and whose answers turn through a fixed cycle, so that a sequence of commands
+// meets both the saving and the cancelling reader. Saves go to new files in one folder.
+class CyclingDialogs : public Dialogs {
+public:
+    explicit CyclingDialogs(QString folder) : folder_(std::move(folder)) {}
+
+    std::optional<QString> saveFile(SaveDialogState& dialog) override;
+    std::optional<QString> chooseFolder() override;
+    void showMessage(const QString& text) override { shown += text.size(); }
+    void information(const QString& text) override { shown += text.size(); }
+    void error(const QString& text) override { shown += text.size(); }
+    bool askYesNo(const QString& text) override;
+    void errorBox(const QString& caption, const QString& message) override {
+        shown += caption.size() + message.size();
+    }
+    RunOrSave runOrSave() override;
+
+    qsizetype shown = 0;
+
+private:
+    QString folder_;
+    int saves_ = 0;
+    int folders_ = 0;
+    int questions_ = 0;
+    int prompts_ = 0;
+};
+
+} // namespace fuzzsupport

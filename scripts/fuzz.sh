@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (preset "fuzz": clang, address and undefined-behaviour sanitizers) and runs
+# each for a bounded time on a copy of its committed corpus. One summary line per target; exits non-zero
+# when any target crashes, leaks or times out (the findings are kept in build-fuzz/findings/).
+#
+#   scripts/fuzz.sh [seconds-per-target]        default 60
+#   QORV_FUZZ_TARGETS="scrap settings" ...      only these targets (names without "fuzz_")
+#   QORV_FUZZ_GROW=1 ...                        add the inputs that found new coverage to fuzz/corpus/
+#
+# The commands write where a movie tells them to. As root the targets therefore run as "nobody", in a
+# folder of their own, so that no input can write over the machine's files.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+seconds=${1:-60}
+targets=(${QORV_FUZZ_TARGETS:-page_variables settings main_dispatch child_dispatch scrap})
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" --target qorv_fuzz
+
+# The file commands of the targets write on every input: a memory file system keeps them fast.
+base=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    base=/dev/shm
+fi
+work=$(mktemp -d "$base/qorv-fuzz.XXXXXX")
+chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+
+runner=()
+owner=
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+    owner=nobody
+    runner=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --)
+fi
+
+findings=$root/build-fuzz/findings
+failed=0
+for target in "${targets[@]}"; do
+    binary=$root/build-fuzz/fuzz/fuzz_$target
+    corpus=$root/fuzz/corpus/$target
+    dir=$work/$target
+    mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/tmp"
+    if [ -d "$corpus" ]; then
+        cp -R "$corpus/." "$dir/corpus/"
+    fi
+    seeds=$(find "$dir/corpus" -type f | wc -l)
+    if [ -n "$owner" ]; then
+        chown -R "$owner" "$dir"
+    fi
+
+    rc=0
+    (cd "$dir/tmp" && HOME="$dir/tmp" TMPDIR="$dir/tmp" \
+        ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:allocator_may_return_null=0" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0" \
+        "${runner[@]}" "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$dir/artifacts/" \
+        "$dir/corpus" >"$dir/log" 2>&1) || rc=$?
+
+    log=$dir/log
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+    ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+    size=$(find "$dir/corpus" -type f | wc -l)
+    artifacts=$(find "$dir/artifacts" -type f | wc -l)
+    status=ok
+    if [ "$rc" != 0 ] || [ "$artifacts" != 0 ]; then
+        status="FAILED (exit $rc, $artifacts finding(s) kept in $findings/$target)"
+        failed=1
+        mkdir -p "$findings/$target"
+        cp "$log" "$findings/$target/log"
+        cp -R "$dir/artifacts/." "$findings/$target/" 2>/dev/null || true
+    fi
+    printf 'fuzz_%-16s %8s runs %6s/s  cov %5s  ft %6s  corpus %4s -> %4s  %s\n' "$target" "${runs:-?}" \
+        "${speed:-?}" "${cov:-?}" "${ft:-?}" "$seeds" "$size" "$status"
+    if [ "$status" != ok ]; then
+        grep -A25 -m1 '^==[0-9]*==ERROR\|runtime error\|ALARM\|out-of-memory\|deadly signal' "$log" || tail -30 "$log"
+    fi
+
+    if [ "${QORV_FUZZ_GROW:-0}" = 1 ] && [ "$status" = ok ]; then
+        # Keeps only the inputs that add coverage to the committed corpus.
+        mkdir -p "$dir/merged"
+        cp -R "$corpus/." "$dir/merged/" 2>/dev/null || true
+        [ -z "$owner" ] || chown -R "$owner" "$dir/merged"
+        (cd "$dir/tmp" && TMPDIR="$dir/tmp" "${runner[@]}" "$binary" -merge=1 "$dir/merged" "$dir/corpus" \
+            >"$dir/merge.log" 2>&1)
+        mkdir -p "$corpus"
+        cp -n "$dir/merged/." "$corpus/" -R
+        echo "fuzz_$target: corpus now $(find "$corpus" -type f | wc -l) files"
+    fi
+done
+exit $failed
