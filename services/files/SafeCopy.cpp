@@ -50,6 +50,9 @@ bool SafeCopy::copy(const QString& source, const QString& target, Permissions pe
     if (!in.open(QIODevice::ReadOnly)) {
         return false;
     }
+    // The size of the file now open: a source cut short while it is copied ends the reading early, and
+    // that must not pass for a complete copy.
+    const qint64 expected = in.size();
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
         return false;
@@ -76,7 +79,12 @@ bool SafeCopy::copy(const QString& source, const QString& target, Permissions pe
             return false;
         }
     }
-    if (!out.commit()) {
+    if (done < expected) {
+        out.cancelWriting();
+        return false;
+    }
+    // The last chunk may still sit in the device's buffer; commit() does not report a failed flush.
+    if (!out.flush() || !out.commit()) {
         return false;
     }
     // Only the owner, group and other bits: the "user" bits describe what this process may do, and as

@@ -17,8 +17,8 @@ public:
     static constexpr qint64 kChunkSize = 1024 * 1024;
 
     // True when the target now holds a full copy of the source. Fails without touching the target when
-    // the source is missing or not a regular file, the target is a folder, or anything cannot be read
-    // or written.
+    // the source is missing or not a regular file, the target is a folder, anything cannot be read or
+    // written, or the source ends before the size it had when the copy opened it.
     static bool copy(const QString& source, const QString& target, Permissions permissions,
                      CopyProgress* progress = nullptr);
 };

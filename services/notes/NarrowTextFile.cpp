@@ -30,8 +30,9 @@ bool replace(const QString& nativePath, const QByteArray& bytes, QString* error)
         }
         return false;
     }
-    // Leaving without commit() discards the temporary file.
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    // Leaving without commit() discards the temporary file. A write that fits the device's buffer fails
+    // only when the buffer is flushed, and commit() does not report that failure: flush first.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         if (error) {
             *error = file.errorString();
         }

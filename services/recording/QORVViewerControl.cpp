@@ -65,7 +65,8 @@ struct QORVViewerControl::Session {
             captured = true;
             ok = encoder->encode(pcm, mp3) && writeAll(file, mp3);
         } while (ok && !stopRequested.load(std::memory_order_acquire));
-        ok = ok && captured && encoder->flush(mp3) && writeAll(file, mp3);
+        // Small writes wait in the device's buffer; commit() does not report a failure to flush them.
+        ok = ok && captured && encoder->flush(mp3) && writeAll(file, mp3) && file.flush();
         if (!ok) {
             file.cancelWriting();
         }

@@ -144,7 +144,8 @@ void JpegWriter::save(const QString& path, const QByteArray& jpeg) {
     if (!file.open(QIODevice::WriteOnly)) {
         throw QorvError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
     }
-    if (file.write(jpeg) != jpeg.size() || !file.commit()) {
+    // A small picture stays in the device's buffer until the flush, whose failure commit() does not report.
+    if (file.write(jpeg) != jpeg.size() || !file.flush() || !file.commit()) {
         throw QorvError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
     }
 }

@@ -1,5 +1,6 @@
 #include "services/notes/TextNotes.h"
 
+#include "unit/TmpfsMount.h"
 #include "unit/fakes/FakeDialogs.h"
 #include "unit/fakes/FakeDrives.h"
 #include "unit/fakes/FakeFlashPlayer.h"
@@ -7,40 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cerrno>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 namespace {
-
-// A 64 KB tmpfs on a folder for as long as it lives. Mounting needs root.
-class SmallTmpfs {
-public:
-    explicit SmallTmpfs(const QString& folder) : folder_(QFile::encodeName(folder)) {
-        if (::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=64k") == 0) {
-            mounted_ = true;
-        } else {
-            error_ = QString::fromLocal8Bit(std::strerror(errno));
-        }
-    }
-    ~SmallTmpfs() {
-        if (mounted_) {
-            ::umount2(folder_.constData(), MNT_DETACH);
-        }
-    }
-    SmallTmpfs(const SmallTmpfs&) = delete;
-    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-
-    bool mounted() const { return mounted_; }
-    const QString& error() const { return error_; }
-
-private:
-    QByteArray folder_;
-    bool mounted_ = false;
-    QString error_;
-};
 
 QByteArray readBytes(const QString& path) {
     QFile file(path);
@@ -50,17 +20,12 @@ QByteArray readBytes(const QString& path) {
 } // namespace
 
 TEST(NotesFullDisk, FullMediumAnswersFailAndKeepsOldNote) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root to mount a 64 KB tmpfs; the full-medium case is not checked";
-    }
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString stick = tmp.filePath("stick");
-    ASSERT_TRUE(QDir().mkpath(stick));
-    SmallTmpfs tmpfs(stick);
+    TmpfsMount tmpfs(stick);
     if (!tmpfs.mounted()) {
-        GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error().toStdString()
-                     << "); the full-medium case is not checked";
+        GTEST_SKIP() << tmpfs.skipReason().toStdString() << "; the full-medium case is not checked";
     }
     FakeFlashPlayer player;
     FakeDialogs dialogs;
