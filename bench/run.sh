@@ -6,14 +6,25 @@
 # Usage: bench/run.sh            (build folder build-bench, or QORV_BENCH_BUILD_DIR)
 # Builds the bench targets there (configuring it first, Release, when it is new). Without a display it
 # starts the private Xvfb and PulseAudio of scripts/test-env.sh; with one, only the private PulseAudio.
-# The references that need Debian's chromium are reported unavailable without it. Each benchmark's full
-# output is kept in <build>/bench-results/.
+# It installs what it needs (scripts/setup.sh, and Debian's chromium for the references in a browser).
+# Each benchmark's full output is kept in <build>/bench-results/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build_dir=${QORV_BENCH_BUILD_DIR:-build-bench}
 case "$build_dir" in /*) ;; *) build_dir="$root/$build_dir" ;; esac
 results="$build_dir/bench-results"
+
+# What building needs, and the browser the references run in (unless another one is named).
+./scripts/setup.sh || exit 1
+if [ -z "${QORV_BENCH_CHROMIUM+set}" ] && ! command -v chromium >/dev/null && ! command -v chromium-browser >/dev/null; then
+    echo "== installing chromium for the reference figures"
+    as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+    as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+        --no-install-recommends chromium >/dev/null ||
+        echo "bench: chromium could not be installed; the references in a browser are left out" >&2
+fi
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     echo "== configuring $build_dir (Release)"
