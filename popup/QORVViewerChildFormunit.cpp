@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TChildForm::TChildForm(QWidget* owner, QORVViewerControl* recorder, Environment& environment,
                        DebugOutput& debug, FlashPlayer& mainPlayer, const ServicesFactory& services)
@@ -55,8 +56,14 @@ void TChildForm::FormCreate() {
     if (settings.GetChildFormWindowState() == QLatin1String("wsMaximized")) {
         windowControl_.setWindowState(WindowControl::State::Maximized);
     } else {
-        const int width = conversions::toIntOr(settings.GetChildFormWidth(), 1024) + 8;
-        const int height = conversions::toIntOr(settings.GetChildFormHeight(), 700) + 32;
+        // The frame is added in 64 bits and the result kept within what a widget can be: a size near the
+        // integer limit in the settings must overflow neither here nor in the rectangle.
+        const auto outer = [](const QString& text, int fallback, int frame) {
+            const qint64 size = qint64(conversions::toIntOr(text, fallback)) + frame;
+            return static_cast<int>(std::clamp<qint64>(size, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        };
+        const int width = outer(settings.GetChildFormWidth(), 1024, 8);
+        const int height = outer(settings.GetChildFormHeight(), 700, 32);
         windowControl_.setOuterGeometry(QRect(pos(), QSize(width, height)));
     }
     const QString border = settings.GetChildFormBorderStyle();
