@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QSet>
+#include <cstdlib>
 
 namespace fuzzsupport {
 
@@ -244,7 +244,12 @@ bool tooSlowToPaint(const ScrapSave& scrap) {
 }
 
 Sandbox& sandbox() {
-    static Sandbox* box = new Sandbox();
+    // Never destroyed: the fuzzer may leave through exit() from any thread. The folders go at exit.
+    static Sandbox* box = [] {
+        auto* made = new Sandbox();
+        std::atexit([] { QDir(sandbox().root).removeRecursively(); });
+        return made;
+    }();
     return *box;
 }
 
