@@ -34,6 +34,12 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2
     runner=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --)
 fi
 
+# Stack traces of findings name functions and lines when a symbolizer is there (package llvm-14).
+symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)
+if [ -n "$symbolizer" ]; then
+    export ASAN_SYMBOLIZER_PATH=$symbolizer
+fi
+
 findings=$root/build-fuzz/findings
 failed=0
 for target in "${targets[@]}"; do
