@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: unit and end-to-end tests (under a private Xvfb and
-# PulseAudio), then the unit tests again under the address and undefined-behaviour sanitizers.
+# PulseAudio), the unit tests again under the address and undefined-behaviour sanitizers, then a bounded
+# run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -18,3 +19,6 @@ ctest --preset default -j "$jobs"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs" --target qorv_unit_tests
 ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j "$jobs"
+
+# Each fuzz target for a bounded time on its committed corpus (QORV_FUZZ_SECONDS a target, default 60).
+./scripts/fuzz.sh "${QORV_FUZZ_SECONDS:-60}"
