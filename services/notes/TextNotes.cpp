@@ -64,8 +64,15 @@ void TextNotes::saveTextFile(const QString& parameters) {
         return;
     }
     // An existing folder, or one that cannot be made, shows up when the note is written.
-    QDir().mkdir(nativepath::toNative(*root + kNotesFolder));
-    const QString path = *root + kNotesFolder + QLatin1Char('\\') + codepage::roundTrip(fileName);
+    const QString folder = *root + kNotesFolder;
+    QDir().mkdir(nativepath::toNative(folder));
+    const QString path = folder + QLatin1Char('\\') + codepage::roundTrip(fileName);
+    // A name that climbs out of the notes folder through ".." would replace any file the program may write.
+    const QString notesFolder = QDir::cleanPath(nativepath::toNative(folder)) + QLatin1Char('/');
+    if (!QDir::cleanPath(nativepath::toNative(path)).startsWith(notesFolder)) {
+        contentcalls::setSaveSuccess(player_, false);
+        return;
+    }
     contentcalls::setSaveSuccess(player_, writeNote(path, note));
 }
 

@@ -195,6 +195,11 @@ TEST_F(TextNotesTest, SaveTextFileRepliesAndWrites) {
         {"memo@@@absent\\n4.txt", kFailed, "", ""},
         {QString("memo@@@n") + QChar(0) + ".txt", kFailed, "", ""},
         {"memo@@@" + QString(300, 'n'), kFailed, "", ""},
+        // Names that climb out of the notes folder, also through a subfolder or after a leading separator.
+        {"memo@@@..\\escaped.txt", kFailed, "", ""},
+        {"memo@@@..\\..\\escaped.txt", kFailed, "", ""},
+        {"memo@@@sub\\..\\..\\escaped.txt", kFailed, "", ""},
+        {"memo@@@\\..\\..\\escaped.txt", kFailed, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parameters.left(80).toStdString());
@@ -208,6 +213,8 @@ TEST_F(TextNotesTest, SaveTextFileRepliesAndWrites) {
             EXPECT_EQ(readBytes(path("stick/TxtData/") + c.file), c.bytes);
         }
     }
+    EXPECT_FALSE(QFile::exists(path("stick/escaped.txt")));
+    EXPECT_FALSE(QFile::exists(path("escaped.txt")));
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
