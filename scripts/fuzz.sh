@@ -27,11 +27,16 @@ work=$(mktemp -d "$base/qorv-fuzz.XXXXXX")
 chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 
+# Numeric ids, so that this does not depend on the user database.
 runner=()
 owner=
-if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
-    owner=nobody
-    runner=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --)
+if [ "$(id -u)" = 0 ]; then
+    if ! command -v setpriv >/dev/null; then
+        echo "fuzz.sh: as root the targets run as nobody, which needs setpriv (util-linux)" >&2
+        exit 2
+    fi
+    owner=65534:65534
+    runner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 fi
 
 # Stack traces of findings name functions and lines when a symbolizer is there (package llvm-14).
