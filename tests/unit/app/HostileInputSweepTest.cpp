@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,17 +102,28 @@ QStringList hostileTexts() {
     };
 }
 
-// A temporary root with the program's folder (also the current folder), a save folder, a USB stick and a
-// temporary folder. Commands may write only into these.
+// The program's folder (also the current folder), a save folder, a USB stick and a temporary folder, eight
+// levels down a temporary root: a name that climbs out of them with ".." still lands inside the root, where
+// it is seen, and the system file the hostile names aim at has a decoy on every level. Commands may write
+// only into the four folders.
 class SweepFolders {
 public:
     SweepFolders() : previous_(QDir::currentPath()) {
-        for (const QString& folder : {app + "/docs", out, usb, root.path() + "/tmp"}) {
+        for (const QString& folder : {app + "/docs", out, usb, base + "/tmp"}) {
             QDir().mkpath(folder);
+        }
+        // The folders down to the base, each with a decoy of the system file the hostile names aim at.
+        for (QString level = base; level.startsWith(root.path()); level = QFileInfo(level).path()) {
+            QDir().mkpath(level + "/etc");
+            QFile decoy(level + "/etc/passwd");
+            if (decoy.open(QIODevice::WriteOnly)) {
+                decoy.write(kDecoy);
+            }
+            skeleton_ << level << level + "/etc" << level + "/etc/passwd";
         }
         QDir::setCurrent(app);
         environment.exePath = app + "/QORVViewer";
-        environment.temp = root.path() + "/tmp/";
+        environment.temp = base + "/tmp/";
         environment.current = app;
         environment.args = QStringList{"-p", app + "/book.swf"};
     }
@@ -118,26 +131,42 @@ public:
     SweepFolders(const SweepFolders&) = delete;
     SweepFolders& operator=(const SweepFolders&) = delete;
 
-    // Entries of the root other than the four folders.
+    // Whatever was written outside the four folders, and the decoys that changed.
     QStringList strayEntries() const {
         QStringList stray;
-        QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            const QString name = QFileInfo(it.next()).fileName();
-            if (!QStringList({"app", "out", "tmp", "usb"}).contains(name)) {
-                stray << name;
+            const QString entry = it.next();
+            const bool inside = std::any_of(kFolders.begin(), kFolders.end(), [&](const char* folder) {
+                const QString allowed = base + "/" + folder;
+                return entry == allowed || entry.startsWith(allowed + "/");
+            });
+            if (!inside && !skeleton_.contains(entry)) {
+                stray << entry;
+            }
+        }
+        for (const QString& entry : skeleton_) {
+            QFile decoy(entry);
+            if (entry.endsWith("/passwd") &&
+                (!decoy.open(QIODevice::ReadOnly) || decoy.readAll() != kDecoy)) {
+                stray << entry + " (changed)";
             }
         }
         return stray;
     }
 
     QTemporaryDir root;
-    const QString app = root.path() + "/app";
-    const QString out = root.path() + "/out";
-    const QString usb = root.path() + "/usb";
+    const QString base = root.path() + "/1/2/3/4/5/6/7/8";
+    const QString app = base + "/app";
+    const QString out = base + "/out";
+    const QString usb = base + "/usb";
     FakeEnvironment environment;
 
 private:
+    static constexpr std::array kFolders{"app", "out", "tmp", "usb"};
+    static inline const QByteArray kDecoy = "decoy";
+    QStringList skeleton_;
     QString previous_;
 };
 
@@ -212,7 +241,7 @@ TEST(HostileInputSweep, EveryMainWindowCommandSurvivesAnyArgument) {
     }
 
     EXPECT_EQ(debug.lines.filter("[TPlayerForm::FlashPlayerFSCommand] COMMAND: ").size(), events);
-    EXPECT_EQ(folders.strayEntries(), QStringList());
+    EXPECT_EQ(folders.strayEntries().join("\n").toStdString(), "");
 }
 
 // The same for a pop-up's own commands, including what its closing hands to the main movie.
@@ -258,5 +287,5 @@ TEST(HostileInputSweep, EveryPopupCommandSurvivesAnyArgument) {
     }
 
     EXPECT_EQ(debug.lines.filter("[TChildForm::ShockwaveFlash1FSCommand] COMMAND: ").size(), events);
-    EXPECT_EQ(folders.strayEntries(), QStringList());
+    EXPECT_EQ(folders.strayEntries().join("\n").toStdString(), "");
 }
