@@ -32,6 +32,12 @@ TEST(ServedFiles, ServesOnlyTheBookAndAllowedFolders) {
     files.setBookFolder(root + "/Book");
     files.allowFolder(root + "/Notes");
 
+    // Four levels up from the book: inside a deeper temporary folder, or at "/" from /tmp.
+    QString climbed = QDir::cleanPath(root + "/Book/../../../../etc/passwd");
+    while (climbed.startsWith("/../")) {
+        climbed.remove(0, 3);
+    }
+
     using S = ServedFiles::Status;
     const struct {
         QString asked;
@@ -47,7 +53,7 @@ TEST(ServedFiles, ServesOnlyTheBookAndAllowedFolders) {
         {root + "/Book/Sub Dir", S::Missing, root + "/Book/Sub Dir"},
         {root + "/Other/secret.txt", S::Refused, root + "/Other/secret.txt"},
         {root + "/Book/..\\Other\\secret.txt", S::Refused, root + "/Other/secret.txt"},
-        {root + "/Book/../../../../etc/passwd", S::Refused, "/etc/passwd"},
+        {root + "/Book/../../../../etc/passwd", S::Refused, climbed},
         {root + "/BookSibling/x.swf", S::Refused, root + "/BookSibling/x.swf"},
         {root + "/Book/escape/secret.txt", S::Refused, root + "/Book/escape/secret.txt"},
         {"/etc/passwd", S::Refused, "/etc/passwd"},
