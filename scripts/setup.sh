@@ -14,7 +14,7 @@ packages=(
     xdg-utils shared-mime-info
     pulseaudio pulseaudio-utils sox ffmpeg
     nodejs npm
-    clang clang-format libclang-rt-14-dev
+    clang clang-format libclang-rt-14-dev llvm-14
 )
 
 sudo_if_needed() {
