@@ -19,6 +19,7 @@
 #include "fakes/FakeDrives.h"
 #include "fakes/FakeFlashPlayer.h"
 #include "fakes/FakePlatform.h"
+#include "fakes/FakePopups.h"
 #include "fakes/FakeShell.h"
 #include "fakes/FakeWindow.h"
 #include "fakes/MemoryRegistry.h"
@@ -45,31 +46,6 @@ constexpr int kTemplates = kFixedTemplates + static_cast<int>(std::size(kSubComm
 
 const char* const kFormControlWords[] = {"wsMinimized", "wsMaximized", "wsNormal", "wmMaximized",
                                          "Close",       "resize",      "ForceExit"};
-
-class FakePopups : public PopupHost {
-public:
-    class Popup : public PopupWindow {
-    public:
-        FlashPlayer& player() override { return flash; }
-        QSize playerSize() const override { return {1032, 732}; }
-        void setCaption(const QString&) override {}
-        void setScalePercent(int) override {}
-        void setMovieFolder(const QString&) override {}
-        void setMaximized() override {}
-        void setNormalGeometry(const QRect&) override {}
-        void showModeless() override {}
-        void discard() override {}
-        FakeFlashPlayer flash;
-    };
-    PopupWindow& createPopup() override {
-        popups.push_back(std::make_unique<Popup>());
-        return *popups.back();
-    }
-    QSize screenSize() const override { return {1920, 1080}; }
-    FrameMetrics frameMetrics() const override { return {4, 4, 23}; }
-    void captureForm() override {}
-    std::vector<std::unique_ptr<Popup>> popups;
-};
 
 // The services, except that a scrap end is skipped for a picture too large to paint quickly (larger ones
 // are still refused by the scrap itself).
@@ -115,7 +91,7 @@ struct MainWindowRig {
     FakeAudioCapture audio;
     QORVViewerControl recorder{environment, debug, audio};
     ScrapSave scrap{debug, qsizetype(1) << 16};
-    FakePopups popups;
+    FakePopupHost popups;
     SaveDialogState fileSaveDialog = FileExport::initialFileSaveDialog();
     SaveDialogState imgSaveDialog = FileExport::initialImgSaveDialog();
     QStringList allowedFolders;

@@ -11,6 +11,7 @@
 #include "fakes/FakeDrives.h"
 #include "fakes/FakeFlashPlayer.h"
 #include "fakes/FakePlatform.h"
+#include "fakes/FakePopups.h"
 #include "fakes/FakeShell.h"
 #include "fakes/FakeWindow.h"
 #include "fakes/MemoryRegistry.h"
@@ -35,28 +36,6 @@ class DroppingDebugOutput : public DebugOutput {
 public:
     void line(const QString& text) override { chars += text.size(); }
     qsizetype chars = 0;
-};
-
-class NoPopups : public PopupHost {
-public:
-    class Popup : public PopupWindow {
-    public:
-        FlashPlayer& player() override { return flash; }
-        QSize playerSize() const override { return {1032, 732}; }
-        void setCaption(const QString&) override {}
-        void setScalePercent(int) override {}
-        void setMovieFolder(const QString&) override {}
-        void setMaximized() override {}
-        void setNormalGeometry(const QRect&) override {}
-        void showModeless() override {}
-        void discard() override {}
-        FakeFlashPlayer flash;
-    };
-    PopupWindow& createPopup() override { return popup; }
-    QSize screenSize() const override { return {1920, 1080}; }
-    FrameMetrics frameMetrics() const override { return {4, 4, 23}; }
-    void captureForm() override {}
-    Popup popup;
 };
 
 constexpr int batch = 20000;
@@ -101,7 +80,7 @@ int main(int argc, char** argv) {
     FakeAudioCapture audio;
     QORVViewerControl recorder(environment, debug, audio);
     ScrapSave scrap(debug);
-    NoPopups popups;
+    FakePopupHost popups;
     SaveDialogState fileSaveDialog{"fileSaveDialog", "PDF 파일|*.pdf", {}};
     SaveDialogState imgSaveDialog{"imgSaveDialog", "ImageFile|*.jpg,*.bmp", {}};
     MainServices services(MainServiceParts{player,

@@ -5,6 +5,7 @@
 #include "fakes/FakeDrives.h"
 #include "fakes/FakeFlashPlayer.h"
 #include "fakes/FakePlatform.h"
+#include "fakes/FakePopups.h"
 #include "fakes/FakeShell.h"
 #include "fakes/FakeWindow.h"
 #include "fakes/MemoryRegistry.h"
@@ -45,31 +46,6 @@ private:
     QString out_;
     int saves_ = 0;
     int prompts = 0;
-};
-
-class CountingPopups : public PopupHost {
-public:
-    class Popup : public PopupWindow {
-    public:
-        FlashPlayer& player() override { return flash; }
-        QSize playerSize() const override { return {1032, 732}; }
-        void setCaption(const QString&) override {}
-        void setScalePercent(int) override {}
-        void setMovieFolder(const QString&) override {}
-        void setMaximized() override {}
-        void setNormalGeometry(const QRect&) override {}
-        void showModeless() override {}
-        void discard() override {}
-        FakeFlashPlayer flash;
-    };
-    PopupWindow& createPopup() override {
-        popups.push_back(std::make_unique<Popup>());
-        return *popups.back();
-    }
-    QSize screenSize() const override { return {1920, 1080}; }
-    FrameMetrics frameMetrics() const override { return {4, 4, 23}; }
-    void captureForm() override {}
-    std::vector<std::unique_ptr<Popup>> popups;
 };
 
 QStringList hostileTexts() {
@@ -187,7 +163,7 @@ TEST(HostileInputSweep, EveryMainWindowCommandSurvivesAnyArgument) {
     FakeAudioCapture audio;
     QORVViewerControl recorder(environment, debug, audio);
     ScrapSave scrap(debug);
-    CountingPopups popups;
+    FakePopupHost popups;
     SaveDialogState fileSaveDialog{"fileSaveDialog", "PDF 파일|*.pdf", {}};
     SaveDialogState imgSaveDialog{"imgSaveDialog", "ImageFile|*.jpg,*.bmp", {}};
     QString skin;

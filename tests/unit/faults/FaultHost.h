@@ -10,6 +10,7 @@
 #include "unit/fakes/FakeDrives.h"
 #include "unit/fakes/FakeFlashPlayer.h"
 #include "unit/fakes/FakePlatform.h"
+#include "unit/fakes/FakePopups.h"
 #include "unit/fakes/FakeShell.h"
 #include "unit/fakes/FakeWindow.h"
 #include "unit/fakes/MemoryRegistry.h"
@@ -24,15 +25,6 @@
 #include <memory>
 
 namespace faulthost {
-
-// Pop-ups are not part of these faults; the "function" command still needs somewhere to put them.
-class NoPopups : public PopupHost {
-public:
-    PopupWindow& createPopup() override { throw std::logic_error("no pop-ups in fault tests"); }
-    QSize screenSize() const override { return {1920, 1080}; }
-    FrameMetrics frameMetrics() const override { return {4, 4, 23}; }
-    void captureForm() override {}
-};
 
 inline QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -121,7 +113,7 @@ public:
     MemoryRegistry registry;
     FakeAudioCapture fakeAudio;
     ScrapSave scrap{debug};
-    NoPopups popups;
+    FakePopupHost popups;
     SaveDialogState fileSaveDialog = FileExport::initialFileSaveDialog();
     SaveDialogState imgSaveDialog = FileExport::initialImgSaveDialog();
     FakeWindow window;

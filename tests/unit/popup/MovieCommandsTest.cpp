@@ -2,6 +2,7 @@
 #include "core/QorvError.h"
 #include "unit/fakes/FakeFlashPlayer.h"
 #include "unit/fakes/FakePlatform.h"
+#include "unit/fakes/FakePopups.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,45 +11,11 @@
 
 namespace {
 
-class FakePopup : public PopupWindow {
-public:
-    FlashPlayer& player() override { return flash; }
-    QSize playerSize() const override { return size; }
-    void setCaption(const QString& c) override { log << "caption(" + c + ")"; }
-    void setScalePercent(int p) override { log << QString("scale(%1)").arg(p); }
-    void setMovieFolder(const QString& f) override { log << "folder(" + f + ")"; }
-    void setMaximized() override { log << "maximized"; }
-    void setNormalGeometry(const QRect& g) override {
-        log << QString("geometry(%1,%2,%3,%4)").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
-    }
-    void showModeless() override { log << "show"; }
-    void discard() override { log << "discard"; }
-
-    FakeFlashPlayer flash;
-    QSize size{1032, 732};
-    QStringList log;
-};
-
-class FakeHost : public PopupHost {
-public:
-    PopupWindow& createPopup() override {
-        popups.push_back(std::make_unique<FakePopup>());
-        return *popups.back();
-    }
-    QSize screenSize() const override { return {1920, 1080}; }
-    FrameMetrics frameMetrics() const override { return frame; }
-    void captureForm() override { ++captures; }
-
-    std::vector<std::unique_ptr<FakePopup>> popups;
-    FrameMetrics frame{4, 4, 23};
-    int captures = 0;
-};
-
 struct Rig {
     QTemporaryDir dir;
     FakeFlashPlayer main;
     FakeEnvironment env;
-    FakeHost host;
+    FakePopupHost host;
     QString skin;
     MovieCommands commands{main, env, host, [this] { return skin; }};
 
