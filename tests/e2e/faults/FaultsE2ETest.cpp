@@ -5,6 +5,7 @@
 #include "app/QORVViewerMainFormUnit.h"
 #include "core/DebugOutput.h"
 #include "platform/linux/LinuxEnvironment.h"
+#include "unit/fakes/FakePlatform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,18 +22,6 @@
 #include <cstdio>
 
 namespace {
-
-class LoggingDebugOutput : public DebugOutput {
-public:
-    void line(const QString& text) override {
-        lines << text;
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-    }
-    bool has(const QString& part) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });
-    }
-    QStringList lines;
-};
 
 // The text the player's page shows, once it holds part; empty if it never does.
 QString waitForPageText(TPlayerForm& form, const QString& part) {
@@ -132,7 +121,7 @@ TEST(FaultsE2E, MissingPlayerFileIsNamedInTheWindow) {
         Book book;
         playerfixtures::save(playerfixtures::quietMovie(), book.movie());
         PlayerFilesFolder files{QLatin1String(file)};
-        LoggingDebugOutput debug;
+        EchoingDebugOutput debug;
         LinuxEnvironment environment(book.exe(), {});
         TPlayerForm form(environment, debug);
         form.show();
@@ -174,7 +163,7 @@ TEST(FaultsE2E, BookMovieThatIsNotAFlashMovie) {
         ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
         movie.write(c.bytes);
         movie.close();
-        LoggingDebugOutput debug;
+        EchoingDebugOutput debug;
         LinuxEnvironment environment(book.exe(), {});
         TPlayerForm form(environment, debug);
         form.show();

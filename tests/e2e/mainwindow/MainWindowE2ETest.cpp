@@ -2,6 +2,7 @@
 #include "app/QORVViewerMainFormUnit.h"
 #include "core/DebugOutput.h"
 #include "platform/linux/LinuxEnvironment.h"
+#include "unit/fakes/FakePlatform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,19 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-// Keeps the lines and passes them on to standard error, where a reader of the test log sees them.
-class RecordingDebugOutput : public DebugOutput {
-public:
-    void line(const QString& text) override {
-        lines << text;
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-    }
-    bool has(const QString& part) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });
-    }
-    QStringList lines;
-};
 
 struct FixtureBook {
     QTemporaryDir dir;
@@ -66,7 +54,7 @@ void answerNextBox(QMessageBox::StandardButton button, QString* text) {
 TEST(MainWindowE2E, OpensTheBookAndAsksBeforeClosing) {
     FixtureBook book("&title=E2E %26 Book&\r\n&width=700&\r\n&height=500&\r\n");
     LinuxEnvironment environment(book.exe(), {});
-    RecordingDebugOutput debug;
+    EchoingDebugOutput debug;
     TPlayerForm form(environment, debug);
     form.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has("COMMAND: ready"); }, 60000))
@@ -116,7 +104,7 @@ TEST(MainWindowE2E, ABookWithoutPageVariablesOpensMaximisedWithTheFirstPage) {
     QTemporaryDir dir;
     playerfixtures::save(playerfixtures::talkingMovie(), dir.path() + "/story.swf");
     LinuxEnvironment environment(dir.path() + "/QORVViewer", {"-p", dir.path() + "/story.swf"});
-    RecordingDebugOutput debug;
+    EchoingDebugOutput debug;
     TPlayerForm form(environment, debug);
     form.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has("COMMAND: ready"); }, 60000));

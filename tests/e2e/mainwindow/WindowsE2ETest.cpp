@@ -4,6 +4,7 @@
 #include "platform/linux/LinuxEnvironment.h"
 #include "player/RufflePlayer.h"
 #include "popup/QORVViewerChildFormunit.h"
+#include "unit/fakes/FakePlatform.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -23,16 +24,6 @@
 #include <functional>
 
 namespace {
-
-class LoggingDebugOutput : public DebugOutput {
-public:
-    void line(const QString& text) override {
-        lines << text;
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-    }
-    bool hasLine(const QString& line) const { return lines.contains(line); }
-    QStringList lines;
-};
 
 QString mainLine(const QString& command, const QString& args) {
     return "[TPlayerForm::FlashPlayerFSCommand] COMMAND: " + command + "   ARGS: " + args;
@@ -73,7 +64,7 @@ void clickStage(RufflePlayer* player, QSize stage, QPointF at) {
 TEST(WindowsE2E, DemoBookSavesAFileThroughTheSaveDialog) {
     QTemporaryDir out;
     LinuxEnvironment environment(QStringLiteral(QORV_BUILD_DIR "/QORVViewer"), {});
-    LoggingDebugOutput debug;
+    EchoingDebugOutput debug;
     TPlayerForm form(environment, debug);
     auto* player = qobject_cast<RufflePlayer*>(form.flashPlayerWidget());
     bool started = false;
@@ -104,7 +95,7 @@ TEST(WindowsE2E, DemoBookSavesAFileThroughTheSaveDialog) {
     });
     clickStage(player, stage, {20 + 150, 88 + 20}); // "문서 저장 (function_copyfile)"
     ASSERT_TRUE(QTest::qWaitFor([&] { return messageSeen; }, 30000)) << "no result message";
-    EXPECT_TRUE(debug.hasLine(mainLine("QORV", "function_copyfile@@@docs/guide.pdf")));
+    EXPECT_TRUE(debug.lines.contains(mainLine("QORV", "function_copyfile@@@docs/guide.pdf")));
     EXPECT_EQ(filter, "PDF 파일 (*.pdf)");
     EXPECT_EQ(message, "guide.pdf 파일이 저장되었습니다.");
     QFile saved(target);
@@ -147,12 +138,13 @@ TEST(WindowsE2E, PopUpReportsItsPageToTheMainMovieWhenItCloses) {
     swf::SwfWriter::writeFile((dir.path() + "/popup.swf").toStdString(), bookbuilder::build(popup));
 
     LinuxEnvironment environment(dir.path() + "/QORVViewer", {});
-    LoggingDebugOutput debug;
+    EchoingDebugOutput debug;
     TPlayerForm form(environment, debug);
     form.show();
     const QString pageLine =
         "[TChildForm::ShockwaveFlash1FSCommand] COMMAND: QORV   ARGS: function_current_page@@@7";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.hasLine(pageLine); }, 60000)) << "the pop-up never spoke";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.lines.contains(pageLine); }, 60000))
+        << "the pop-up never spoke";
 
     const QList<TChildForm*> popups = form.findChildren<TChildForm*>();
     ASSERT_EQ(popups.size(), 1);
@@ -163,7 +155,8 @@ TEST(WindowsE2E, PopUpReportsItsPageToTheMainMovieWhenItCloses) {
     EXPECT_EQ(child->CurrentPage(), "7");
 
     child->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.hasLine(mainLine("goPageLink_QORV", "7|false")); }, 30000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return debug.lines.contains(mainLine("goPageLink_QORV", "7|false")); }, 30000))
         << "the main movie was not told the page";
     EXPECT_TRUE(form.findChildren<TChildForm*>().isEmpty() ||
                 !form.findChildren<TChildForm*>().first()->isVisible());

@@ -6,11 +6,26 @@
 
 #include <QDir>
 #include <QStringList>
+#include <algorithm>
+#include <cstdio>
 
 class CapturingDebugOutput : public DebugOutput {
 public:
     void line(const QString& text) override { lines << text; }
+    // Whether a line holds part.
+    bool has(const QString& part) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });
+    }
     QStringList lines;
+};
+
+// Keeps the lines and passes them on to standard error, where a reader of the test log sees them.
+class EchoingDebugOutput : public CapturingDebugOutput {
+public:
+    void line(const QString& text) override {
+        CapturingDebugOutput::line(text);
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    }
 };
 
 class InstantClock : public Clock {
