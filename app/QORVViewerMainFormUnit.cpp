@@ -1,8 +1,9 @@
 #include "app/QORVViewerMainFormUnit.h"
 
-#include "app/BookOpening.h"
-#include "app/INIControllerUnit.h"
-#include "bridge/ContentCalls.h"
+#include "book/BookOpening.h"
+#include "book/INIControllerUnit.h"
+#include "content/ContentCalls.h"
+#include "core/AudioCapture.h"
 #include "core/Drives.h"
 #include "core/QorvError.h"
 #include "core/Registry.h"
@@ -10,10 +11,9 @@
 #include "platform/Platform.h"
 #include "player/RufflePlayer.h"
 #include "popup/QORVViewerChildFormunit.h"
-#include "services/capture/WindowCapture.h"
-#include "services/files/QtCopyProgress.h"
-#include "services/recording/AudioCapture.h"
 #include "services/recording/QORVViewerControl.h"
+#include "widgets/QtCopyProgress.h"
+#include "widgets/WindowCapture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,7 +30,7 @@ TPlayerForm::TPlayerForm(Environment& environment, DebugOutput& debug, QWidget* 
     player_ = new RufflePlayer(debug_, this);
     player_->setObjectName(QStringLiteral("FlashPlayer"));
     setCentralWidget(player_);
-    player_->allowPath(environment_.tempFolder()); // the reader's recordings
+    player_->allowFolder(environment_.tempFolder()); // the reader's recordings
     resize(800, 600);
 
     drives_ = platform::makeDrives();
@@ -39,10 +39,19 @@ TPlayerForm::TPlayerForm(Environment& environment, DebugOutput& debug, QWidget* 
     audioCapture_ = platform::makeAudioCapture();
     copyProgress_ = std::make_unique<QtCopyProgress>(this);
     Recorder = std::make_unique<QORVViewerControl>(environment_, debug_, *audioCapture_);
-    services_ = std::make_unique<MainServices>(MainServiceParts{
-        *player_, dialogs_, environment_, debug_, *drives_, *shell_, *registry_, copyProgress_.get(),
-        fileSaveDialog, imgSaveDialog, Scrap, *Recorder, *this, [this] { return SkinMoviePath(); },
-        [this](const QString& folder) { player_->allowPath(folder); }});
+    services_ = std::make_unique<MainServices>(MainServiceParts{.player = *player_,
+                                                                .dialogs = dialogs_,
+                                                                .environment = environment_,
+                                                                .debug = debug_,
+                                                                .drives = *drives_,
+                                                                .shell = *shell_,
+                                                                .registry = *registry_,
+                                                                .copyProgress = copyProgress_.get(),
+                                                                .fileSaveDialog = fileSaveDialog,
+                                                                .imgSaveDialog = imgSaveDialog,
+                                                                .scrap = Scrap,
+                                                                .recorder = *Recorder,
+                                                                .popups = *this});
     dispatch_ = std::make_unique<MainDispatch>(windowControl_, dialogs_, clock_, debug_, *services_,
                                                QFileInfo(environment_.executablePath()).completeBaseName());
     player_->setFSCommandHandler(

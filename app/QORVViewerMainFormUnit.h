@@ -1,14 +1,15 @@
 #pragma once
 
-#include "app/MainServices.h"
-#include "app/QtDialogs.h"
-#include "app/QtWindowControl.h"
-#include "bridge/MainDispatch.h"
+#include "commands/MainDispatch.h"
+#include "commands/MainServices.h"
 #include "core/DebugOutput.h"
 #include "core/Dialogs.h"
 #include "core/Environment.h"
-#include "popup/MovieCommands.h"
+#include "services/files/FileExport.h"
+#include "services/movies/MovieCommands.h"
 #include "services/scrap/ScrapSave.h"
+#include "widgets/QtDialogs.h"
+#include "widgets/QtWindowControl.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -39,7 +40,7 @@ public:
 
     FlashPlayer& flashPlayer();
     QWidget* flashPlayerWidget();
-    const QString& SkinMoviePath() const { return dispatch_->SkinMoviePath(); }
+    const QString& SkinMoviePath() const { return services_->SkinMoviePath(); }
     Dialogs& dialogs() { return dialogs_; }
 
     // PopupHost: the "function" command's side of the main window.
@@ -49,9 +50,8 @@ public:
     void captureForm() override;
 
     // The dialogs keep the filter and file name they were last given.
-    SaveDialogState imgSaveDialog{
-        QStringLiteral("imgSaveDialog"), QStringLiteral("ImageFile|*.jpg,*.bmp"), {}};
-    SaveDialogState fileSaveDialog{QStringLiteral("fileSaveDialog"), QStringLiteral("PDF 파일|*.pdf"), {}};
+    SaveDialogState imgSaveDialog = FileExport::initialImgSaveDialog();
+    SaveDialogState fileSaveDialog = FileExport::initialFileSaveDialog();
     SaveDialogState FileOpenDialog{QStringLiteral("FileOpenDialog"), QStringLiteral("텍스트 파일|*.txt"), {}};
 
 protected:

@@ -1,6 +1,6 @@
-#include "app/BookOpening.h"
 #include "app/QORVViewerMainFormUnit.h"
-#include "bridge/MainDispatch.h"
+#include "book/BookOpening.h"
+#include "commands/MainDispatch.h"
 #include "core/DebugOutput.h"
 #include "core/Environment.h"
 #include "core/QorvError.h"

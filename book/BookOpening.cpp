@@ -1,7 +1,7 @@
-#include "app/BookOpening.h"
+#include "book/BookOpening.h"
 
-#include "app/QORVTxtParserUnit.h"
-#include "core/Conversions.h"
+#include "book/QORVTxtParserUnit.h"
+#include "core/IntegerText.h"
 #include "core/NativePath.h"
 #include "core/QorvError.h"
 
@@ -67,17 +67,17 @@ void OpenBook(const QString& startPath, WindowControl& window, FlashPlayer& play
             try {
                 // The tests run in this order and stop at the first that holds: the height text is only
                 // converted when the width is at least 1.
-                if (widthText.isEmpty() || heightText.isEmpty() || conversions::toIntOrThrow(widthText) < 1 ||
-                    conversions::toIntOrThrow(heightText) < 1) {
+                if (widthText.isEmpty() || heightText.isEmpty() || integertext::toIntOrThrow(widthText) < 1 ||
+                    integertext::toIntOrThrow(heightText) < 1) {
                     window.setWindowState(WindowControl::State::Maximized);
                 } else {
                     const QSize screen = window.screenSize();
                     const QSize current = window.outerSize();
                     const int width = screen.width() < current.width() ? screen.width()
-                                                                       : conversions::toIntOrThrow(widthText);
+                                                                       : integertext::toIntOrThrow(widthText);
                     const int height = screen.height() < current.height()
                                            ? screen.height()
-                                           : conversions::toIntOrThrow(heightText);
+                                           : integertext::toIntOrThrow(heightText);
                     const int top = (screen.height() - height) / 2;
                     const int left = (screen.width() - width) / 2;
                     window.setOuterGeometry(QRect(left, top, width, height));

@@ -1,6 +1,6 @@
-#include "app/INIControllerUnit.h"
+#include "book/INIControllerUnit.h"
 
-#include "app/IniFile.h"
+#include "book/IniFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

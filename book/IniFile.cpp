@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "book/IniFile.h"
 
 #include "core/CodePage.h"
 

@@ -1,4 +1,4 @@
-#include "app/QORVTxtParserUnit.h"
+#include "book/QORVTxtParserUnit.h"
 
 #include "core/CodePage.h"
 #include "core/NativePath.h"

@@ -1,7 +1,10 @@
-#include "popup/ChildDispatch.h"
+#include "commands/ChildDispatch.h"
 
-#include "bridge/ContentCalls.h"
+#include "content/ContentCalls.h"
 #include "core/CommandText.h"
+
+using commandtable::Match;
+using commandtable::Request;
 
 ChildDispatch::ChildDispatch(WindowControl& window, Dialogs& dialogs, DebugOutput& debug,
                              ChildCommandHandlers& handlers, QString errorCaption)
@@ -17,38 +20,51 @@ void ChildDispatch::ShockwaveFlash1FSCommand(const QString& command, const QStri
 }
 
 void ChildDispatch::route(const QString& command, const QString& args) {
-    using State = WindowControl::State;
-    if (command == QLatin1String("formcontrol")) {
-        if (args == QLatin1String("wsMinimized")) {
-            window_.setWindowState(State::Minimized);
-        } else if (args == QLatin1String("wsMaximized") || args == QLatin1String("wmMaximized")) {
-            window_.setWindowState(State::Maximized);
-        } else if (args == QLatin1String("Close")) {
-            window_.requestClose();
-        }
-        return;
-    }
-    const commandtext::SubCommand sub = commandtext::subCommand(args);
-    const QString& name = sub.name;
-    if (name == QLatin1String("function_close")) {
-        window_.requestClose();
-    } else if (name == QLatin1String("function_alert")) {
-        dialogs_.showMessage(sub.parameters);
-    } else if (name == QLatin1String("function_recording_start")) {
-        handlers_.recordingStart();
-    } else if (name == QLatin1String("function_recording_stop")) {
-        handlers_.recordingStop();
-    } else if (name == QLatin1String("function_current_page")) {
-        CurrentPage = sub.parameters;
-    } else if (name == QLatin1String("function_reload_flash")) {
-        ReloadMoviePath = sub.parameters;
-    } else if (name == QLatin1String("function_copyfile")) {
-        handlers_.copyfile(sub.parameters);
-    } else if (name == QLatin1String("function_copyfileModal")) {
-        handlers_.copyfileModal(sub.parameters);
-    } else {
+    if (!commandtable::runFirstMatch(rows(), *this, command, args, false)) {
         handlers_.shellOpen(args);
     }
+}
+
+const ChildDispatch::Row ChildDispatch::kRows[] = {
+    {Match::Command, "formcontrol",
+     [](ChildDispatch& d, const Request& r) {
+         for (const FormControlRow& row : formControlRows()) {
+             if (r.args == QLatin1String(row.value)) {
+                 row.run(d.window_);
+                 return;
+             }
+         }
+     }},
+    {Match::SubCommand, "function_close", [](ChildDispatch& d, const Request&) { d.window_.requestClose(); }},
+    {Match::SubCommand, "function_alert",
+     [](ChildDispatch& d, const Request& r) { d.dialogs_.showMessage(r.parameters); }},
+    {Match::SubCommand, "function_recording_start",
+     [](ChildDispatch& d, const Request&) { d.handlers_.recordingStart(); }},
+    {Match::SubCommand, "function_recording_stop",
+     [](ChildDispatch& d, const Request&) { d.handlers_.recordingStop(); }},
+    {Match::SubCommand, "function_current_page",
+     [](ChildDispatch& d, const Request& r) { d.CurrentPage = r.parameters; }},
+    {Match::SubCommand, "function_reload_flash",
+     [](ChildDispatch& d, const Request& r) { d.ReloadMoviePath = r.parameters; }},
+    {Match::SubCommand, "function_copyfile",
+     [](ChildDispatch& d, const Request& r) { d.handlers_.copyfile(r.parameters); }},
+    {Match::SubCommand, "function_copyfileModal",
+     [](ChildDispatch& d, const Request& r) { d.handlers_.copyfileModal(r.parameters); }},
+};
+
+const ChildDispatch::FormControlRow ChildDispatch::kFormControlRows[] = {
+    {"wsMinimized", [](WindowControl& w) { w.setWindowState(WindowControl::State::Minimized); }},
+    {"wsMaximized", [](WindowControl& w) { w.setWindowState(WindowControl::State::Maximized); }},
+    {"wmMaximized", [](WindowControl& w) { w.setWindowState(WindowControl::State::Maximized); }},
+    {"Close", [](WindowControl& w) { w.requestClose(); }},
+};
+
+std::span<const ChildDispatch::Row> ChildDispatch::rows() {
+    return kRows;
+}
+
+std::span<const ChildDispatch::FormControlRow> ChildDispatch::formControlRows() {
+    return kFormControlRows;
 }
 
 void childClosingCalls(const ChildDispatch& state, FlashPlayer& mainPlayer) {

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "bridge/CommandQueue.h"
+#include "commands/CommandQueue.h"
+#include "commands/CommandTable.h"
 #include "core/DebugOutput.h"
 #include "core/Dialogs.h"
 #include "core/WindowControl.h"
 
 #include <QString>
+#include <span>
 
 // The services a pop-up window's commands reach. Defaults do nothing.
 class ChildCommandHandlers {
@@ -19,20 +21,34 @@ public:
     virtual void shellOpen(const QString& args) { (void)args; }
 };
 
-// A pop-up window's answer to the commands of its own movie: a smaller vocabulary than the main window's,
-// no "/" replacement, and everything unknown opened by the desktop. It keeps the page and the movie the
-// movie last reported, which the closing calls hand to the main window's movie.
+// A pop-up window's answer to the commands of its own movie: one debug line, then the first matching row
+// of one ordered table (rows()), a smaller vocabulary than the main window's, with no "/" replacement;
+// an argument string no row takes is opened by the desktop. It keeps the page and the movie the movie last
+// reported, which the closing calls hand to the main window's movie.
 class ChildDispatch {
 public:
+    using Row = commandtable::Row<ChildDispatch>;
+    // The "formcontrol" values a pop-up knows; any other value does nothing.
+    struct FormControlRow {
+        const char* value;
+        void (*run)(WindowControl& window);
+    };
+
     ChildDispatch(WindowControl& window, Dialogs& dialogs, DebugOutput& debug, ChildCommandHandlers& handlers,
                   QString errorCaption);
 
     void ShockwaveFlash1FSCommand(const QString& command, const QString& args);
 
+    static std::span<const Row> rows();
+    static std::span<const FormControlRow> formControlRows();
+
     QString CurrentPage = QStringLiteral("0");
     QString ReloadMoviePath;
 
 private:
+    static const Row kRows[];
+    static const FormControlRow kFormControlRows[];
+
     void route(const QString& command, const QString& args);
 
     WindowControl& window_;

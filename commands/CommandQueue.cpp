@@ -1,4 +1,4 @@
-#include "bridge/CommandQueue.h"
+#include "commands/CommandQueue.h"
 
 #include "core/QorvError.h"
 

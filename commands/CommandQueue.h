@@ -10,6 +10,9 @@
 // Runs a window's commands one at a time, in arrival order. A command that waits (a dialog, a timer) keeps
 // the event loop running, so more commands can arrive meanwhile: they queue and run after it. A failure
 // inside a command is shown in the standard error box and the next command runs as usual.
+//
+// This queue is what keeps a window's commands in order and one at a time; the player only hands them
+// over in the order the movie sent them.
 class CommandQueue {
 public:
     using Handler = std::function<void(const QString& command, const QString& args)>;

@@ -9,8 +9,11 @@ class MainCommandHandlers {
 public:
     virtual ~MainCommandHandlers() = default;
 
-    virtual void RunPDF(const QString& args) { (void)args; }   // argument string as received
-    virtual void function(const QString& args) { (void)args; } // "PopUpForm", "LoadForm", "CaptureForm"
+    virtual void RunPDF(const QString& args) { (void)args; } // argument string as received
+    // "function": "PopUpForm", "LoadForm", "CaptureForm" and their fields.
+    virtual void movieCommand(const QString& args) { (void)args; }
+    // "MoveSkin": the skin movie's path.
+    virtual void MoveSkin(const QString& args) { (void)args; }
     virtual void imgcopy(const QString& parameters) { (void)parameters; }
     virtual void doccopy(const QString& parameters) { (void)parameters; }
     virtual void copyfile(const QString& parameters) { (void)parameters; }
@@ -22,11 +25,13 @@ public:
     virtual void searchList(const QString& parameters) { (void)parameters; }
     virtual void InputParameter() {}
     virtual void TxtListSaveToFile(const QString& parameters) { (void)parameters; }
-    virtual void show(const QString& parameters) { (void)parameters; }
+    // "function_show": a program of the application folder with its argument.
+    virtual void startBookProgram(const QString& parameters) { (void)parameters; }
     virtual void scrapsaveStart(const QString& parameters) { (void)parameters; }
     virtual void scrapsaveData(const QString& parameters) { (void)parameters; }
     virtual void scrapsaveEnd(const QString& parameters) { (void)parameters; }
     virtual void recordingStart() {}
     virtual void recordingStop() {} // tells the main window's movie
-    virtual void exec(const QString& args) { (void)args; }
+    // "exec": a file or program with up to two parameters, opened by the desktop.
+    virtual void openFile(const QString& args) { (void)args; }
 };

@@ -1,6 +1,8 @@
-#include "bridge/MainDispatch.h"
+#include "commands/MainDispatch.h"
 
-#include "core/CommandText.h"
+using commandtable::Match;
+using commandtable::Request;
+using State = WindowControl::State;
 
 MainDispatch::MainDispatch(WindowControl& window, Dialogs& dialogs, Clock& clock, DebugOutput& debug,
                            MainCommandHandlers& handlers, QString errorCaption)
@@ -8,111 +10,110 @@ MainDispatch::MainDispatch(WindowControl& window, Dialogs& dialogs, Clock& clock
       queue_(dialogs, std::move(errorCaption), [this](const QString& command, const QString& args) {
           debug_.line(QStringLiteral("[TPlayerForm::FlashPlayerFSCommand] COMMAND: ") + command +
                       QStringLiteral("   ARGS: ") + args);
-          route(command, args);
+          commandtable::runFirstMatch(rows(), *this, command, args, true);
       }) {}
 
 void MainDispatch::FlashPlayerFSCommand(const QString& command, const QString& args) {
     queue_.submit(command, args);
 }
 
-void MainDispatch::route(const QString& command, QString args) {
-    if (command == QLatin1String("RunPDF")) {
-        handlers_.RunPDF(args);
-        return;
-    }
-    args = commandtext::slashesToBackslashes(std::move(args));
-    if (command == QLatin1String("function")) {
-        handlers_.function(args);
-        return;
-    }
-    if (command == QLatin1String("formcontrol")) {
-        formcontrol(args);
-        return;
-    }
-    if (command == QLatin1String("MoveSkin")) {
-        skinMoviePath_ = args;
-        return;
-    }
-    if (args == QLatin1String("function_full")) {
-        window_.setWindowState(WindowControl::State::Maximized);
-        return;
-    }
-    if (args == QLatin1String("function_close")) {
-        window_.requestClose();
-        return;
-    }
-    if (args == QLatin1String("function_forward")) {
-        clock_.wait(3000);
-        window_.bringToFront();
-        return;
-    }
+// In this order: "RunPDF" before the "/" are turned, the other commands, the whole-string window rows, the
+// sub-command rows, and "exec" last, so that an "exec" whose argument string names a sub-command runs that.
+const MainDispatch::Row MainDispatch::kRows[] = {
+    {Match::CommandAsSent, "RunPDF", [](MainDispatch& d, const Request& r) { d.handlers_.RunPDF(r.args); }},
+    {Match::Command, "function", [](MainDispatch& d, const Request& r) { d.handlers_.movieCommand(r.args); }},
+    {Match::Command, "formcontrol", [](MainDispatch& d, const Request& r) { d.formcontrol(r.args); }},
+    {Match::Command, "MoveSkin", [](MainDispatch& d, const Request& r) { d.handlers_.MoveSkin(r.args); }},
+    {Match::ArgumentString, "function_full",
+     [](MainDispatch& d, const Request&) { d.window_.setWindowState(State::Maximized); }},
+    {Match::ArgumentString, "function_close",
+     [](MainDispatch& d, const Request&) { d.window_.requestClose(); }},
+    {Match::ArgumentString, "function_forward",
+     [](MainDispatch& d, const Request&) {
+         d.clock_.wait(3000);
+         d.window_.bringToFront();
+     }},
+    {Match::SubCommand, "function_imgcopy",
+     [](MainDispatch& d, const Request& r) { d.handlers_.imgcopy(r.parameters); }},
+    {Match::SubCommand, "function_doccopy",
+     [](MainDispatch& d, const Request& r) { d.handlers_.doccopy(r.parameters); }},
+    {Match::SubCommand, "function_copyfile",
+     [](MainDispatch& d, const Request& r) { d.handlers_.copyfile(r.parameters); }},
+    {Match::SubCommand, "function_copyfileModal",
+     [](MainDispatch& d, const Request& r) { d.handlers_.copyfileModal(r.parameters); }},
+    {Match::SubCommand, "function_copyfilesDialog",
+     [](MainDispatch& d, const Request& r) { d.handlers_.copyfilesDialog(r.parameters); }},
+    {Match::SubCommand, "function_LocalSaveText",
+     [](MainDispatch& d, const Request& r) { d.handlers_.LocalSaveText(r.parameters); }},
+    {Match::SubCommand, "function_saveTextFile",
+     [](MainDispatch& d, const Request& r) { d.handlers_.saveTextFile(r.parameters); }},
+    {Match::SubCommand, "function_loadTextFile",
+     [](MainDispatch& d, const Request& r) { d.handlers_.loadTextFile(r.parameters); }},
+    {Match::SubCommand, "function_searchList",
+     [](MainDispatch& d, const Request& r) { d.handlers_.searchList(r.parameters); }},
+    {Match::SubCommand, "function_InputParameter",
+     [](MainDispatch& d, const Request&) { d.handlers_.InputParameter(); }},
+    {Match::SubCommand, "function_TxtListSaveToFile",
+     [](MainDispatch& d, const Request& r) { d.handlers_.TxtListSaveToFile(r.parameters); }},
+    {Match::SubCommand, "function_show",
+     [](MainDispatch& d, const Request& r) { d.handlers_.startBookProgram(r.parameters); }},
+    {Match::SubCommand, "function_alert",
+     [](MainDispatch& d, const Request& r) { d.dialogs_.showMessage(r.parameters); }},
+    {Match::SubCommand, "function_scrapsave_start",
+     [](MainDispatch& d, const Request& r) { d.handlers_.scrapsaveStart(r.parameters); }},
+    {Match::SubCommand, "function_scrapsave_data",
+     [](MainDispatch& d, const Request& r) { d.handlers_.scrapsaveData(r.parameters); }},
+    {Match::SubCommand, "function_scrapsave_end",
+     [](MainDispatch& d, const Request& r) { d.handlers_.scrapsaveEnd(r.parameters); }},
+    {Match::SubCommand, "function_recording_start",
+     [](MainDispatch& d, const Request&) { d.handlers_.recordingStart(); }},
+    {Match::SubCommand, "function_recording_stop",
+     [](MainDispatch& d, const Request&) { d.handlers_.recordingStop(); }},
+    {Match::Command, "exec", [](MainDispatch& d, const Request& r) { d.handlers_.openFile(r.args); }},
+};
 
-    const commandtext::SubCommand sub = commandtext::subCommand(args);
-    const QString& name = sub.name;
-    const QString& p = sub.parameters;
-    if (name == QLatin1String("function_imgcopy")) {
-        handlers_.imgcopy(p);
-    } else if (name == QLatin1String("function_doccopy")) {
-        handlers_.doccopy(p);
-    } else if (name == QLatin1String("function_copyfile")) {
-        handlers_.copyfile(p);
-    } else if (name == QLatin1String("function_copyfileModal")) {
-        handlers_.copyfileModal(p);
-    } else if (name == QLatin1String("function_copyfilesDialog")) {
-        handlers_.copyfilesDialog(p);
-    } else if (name == QLatin1String("function_LocalSaveText")) {
-        handlers_.LocalSaveText(p);
-    } else if (name == QLatin1String("function_saveTextFile")) {
-        handlers_.saveTextFile(p);
-    } else if (name == QLatin1String("function_loadTextFile")) {
-        handlers_.loadTextFile(p);
-    } else if (name == QLatin1String("function_searchList")) {
-        handlers_.searchList(p);
-    } else if (name == QLatin1String("function_InputParameter")) {
-        handlers_.InputParameter();
-    } else if (name == QLatin1String("function_TxtListSaveToFile")) {
-        handlers_.TxtListSaveToFile(p);
-    } else if (name == QLatin1String("function_show")) {
-        handlers_.show(p);
-    } else if (name == QLatin1String("function_alert")) {
-        dialogs_.showMessage(p);
-    } else if (name == QLatin1String("function_scrapsave_start")) {
-        handlers_.scrapsaveStart(p);
-    } else if (name == QLatin1String("function_scrapsave_data")) {
-        handlers_.scrapsaveData(p);
-    } else if (name == QLatin1String("function_scrapsave_end")) {
-        handlers_.scrapsaveEnd(p);
-    } else if (name == QLatin1String("function_recording_start")) {
-        handlers_.recordingStart();
-    } else if (name == QLatin1String("function_recording_stop")) {
-        handlers_.recordingStop();
-    } else if (command == QLatin1String("exec")) {
-        handlers_.exec(args);
-    }
+// "wsMaximized" and "wsNormal" leave a window already in that state alone; "wmMaximized" always sets it;
+// "resize" toggles between normal and maximised and leaves a minimised window alone.
+const MainDispatch::FormControlRow MainDispatch::kFormControlRows[] = {
+    {"wsMinimized", [](WindowControl& w) { w.setWindowState(State::Minimized); }},
+    {"wsMaximized",
+     [](WindowControl& w) {
+         if (w.windowState() != State::Maximized) {
+             w.setWindowState(State::Maximized);
+         }
+     }},
+    {"wsNormal",
+     [](WindowControl& w) {
+         if (w.windowState() != State::Normal) {
+             w.setWindowState(State::Normal);
+         }
+     }},
+    {"wmMaximized", [](WindowControl& w) { w.setWindowState(State::Maximized); }},
+    {"Close", [](WindowControl& w) { w.requestClose(); }},
+    {"resize",
+     [](WindowControl& w) {
+         const State state = w.windowState();
+         if (state == State::Normal) {
+             w.setWindowState(State::Maximized);
+         } else if (state == State::Maximized) {
+             w.setWindowState(State::Normal);
+         }
+     }},
+};
+
+std::span<const MainDispatch::Row> MainDispatch::rows() {
+    return kRows;
+}
+
+std::span<const MainDispatch::FormControlRow> MainDispatch::formControlRows() {
+    return kFormControlRows;
 }
 
 void MainDispatch::formcontrol(const QString& value) {
-    using State = WindowControl::State;
-    const State state = window_.windowState();
-    if (value == QLatin1String("wsMinimized")) {
-        window_.setWindowState(State::Minimized);
-    } else if (value == QLatin1String("wsMaximized")) {
-        if (state != State::Maximized) {
-            window_.setWindowState(State::Maximized);
-        }
-    } else if (value == QLatin1String("wsNormal")) {
-        if (state != State::Normal) {
-            window_.setWindowState(State::Normal);
-        }
-    } else if (value == QLatin1String("wmMaximized")) {
-        window_.setWindowState(State::Maximized);
-    } else if (value == QLatin1String("Close")) {
-        window_.requestClose();
-    } else if (value == QLatin1String("resize")) {
-        if (state == State::Normal) {
-            window_.setWindowState(State::Maximized);
-        } else if (state == State::Maximized) {
-            window_.setWindowState(State::Normal);
+    for (const FormControlRow& row : kFormControlRows) {
+        if (value == QLatin1String(row.value)) {
+            row.run(window_);
+            return;
         }
     }
     // "ForceExit" and any other text: no effect.

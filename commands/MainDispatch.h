@@ -1,37 +1,47 @@
 #pragma once
 
-#include "bridge/CommandQueue.h"
-#include "bridge/MainCommandHandlers.h"
+#include "commands/CommandQueue.h"
+#include "commands/CommandTable.h"
+#include "commands/MainCommandHandlers.h"
 #include "core/Clock.h"
 #include "core/DebugOutput.h"
 #include "core/Dialogs.h"
 #include "core/WindowControl.h"
 
 #include <QString>
+#include <span>
 
-// The main window's answer to every command its movie sends: one debug line, the argument string's "/"
-// turned into "\" after the "RunPDF" test, then a fixed chain of exact comparisons that ends at the first
-// match. Window commands are carried out here; the rest go to the handlers.
+// The main window's answer to every command its movie sends: one debug line, then the first matching row
+// of one ordered table (rows()). The argument string's "/" become "\" after the "RunPDF" row. Window
+// commands are carried out here; the rest go to the handlers.
 //
-// Commands run one at a time in arrival order. A command that waits (a dialog, the wait before bringing
-// the window forward) keeps the event loop running, so more commands can arrive meanwhile: they queue
-// and run after it. A failure inside a command is shown in the standard error box and the next command
-// is handled as usual.
+// The commands of one window run here one at a time, in arrival order (CommandQueue); the player only
+// hands them over in the order the movie sent them. A failure inside a command is shown in the standard
+// error box and the next command is handled as usual.
 class MainDispatch {
 public:
+    using Row = commandtable::Row<MainDispatch>;
+    // The "formcontrol" values; any other value does nothing.
+    struct FormControlRow {
+        const char* value;
+        void (*run)(WindowControl& window);
+    };
+
     MainDispatch(WindowControl& window, Dialogs& dialogs, Clock& clock, DebugOutput& debug,
                  MainCommandHandlers& handlers, QString errorCaption);
 
     // The player's command event.
     void FlashPlayerFSCommand(const QString& command, const QString& args);
 
-    // Movie path the "MoveSkin" command last gave.
-    const QString& SkinMoviePath() const { return skinMoviePath_; }
+    static std::span<const Row> rows();
+    static std::span<const FormControlRow> formControlRows();
 
     static QString errorBoxText(const QString& message) { return CommandQueue::errorBoxText(message); }
 
 private:
-    void route(const QString& command, QString args);
+    static const Row kRows[];
+    static const FormControlRow kFormControlRows[];
+
     void formcontrol(const QString& value);
 
     WindowControl& window_;
@@ -39,6 +49,5 @@ private:
     Clock& clock_;
     DebugOutput& debug_;
     MainCommandHandlers& handlers_;
-    QString skinMoviePath_;
     CommandQueue queue_;
 };

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "bridge/MainCommandHandlers.h"
-#include "popup/ChildDispatch.h"
-#include "popup/MovieCommands.h"
+#include "commands/ChildDispatch.h"
+#include "commands/MainCommandHandlers.h"
 #include "services/files/DocumentOpening.h"
 #include "services/files/FileExport.h"
+#include "services/movies/MovieCommands.h"
 #include "services/notes/TextLists.h"
 #include "services/notes/TextNotes.h"
-
-#include <functional>
 
 class DebugOutput;
 class Dialogs;
@@ -37,9 +35,6 @@ struct MainServiceParts {
     ScrapSave& scrap;
     QORVViewerControl& recorder;
     PopupHost& popups;
-    std::function<QString()> skinMoviePath;
-    // Lets the movie load files below a folder the host tells it about.
-    std::function<void(const QString& folder)> allowFolder;
 };
 
 // The main window's services behind its command rows.
@@ -48,7 +43,8 @@ public:
     explicit MainServices(const MainServiceParts& parts);
 
     void RunPDF(const QString& args) override { documents_.RunPDF(args); }
-    void function(const QString& args) override { movies_.function(args); }
+    void movieCommand(const QString& args) override { movies_.run(args); }
+    void MoveSkin(const QString& args) override { movies_.MoveSkin(args); }
     void imgcopy(const QString& p) override { files_.imgcopy(p); }
     void doccopy(const QString& p) override { files_.doccopy(p); }
     void copyfile(const QString& p) override { files_.copyfile(p); }
@@ -56,17 +52,20 @@ public:
     void copyfilesDialog(const QString& p) override { files_.copyfilesDialog(p); }
     void LocalSaveText(const QString& p) override { notes_.LocalSaveText(p); }
     void saveTextFile(const QString& p) override { notes_.saveTextFile(p); }
-    void loadTextFile(const QString&) override;
+    void loadTextFile(const QString&) override { notes_.loadTextFile(); }
     void searchList(const QString& p) override { lists_.searchList(p); }
     void InputParameter() override { lists_.InputParameter(); }
     void TxtListSaveToFile(const QString& p) override { lists_.TxtListSaveToFile(p); }
-    void show(const QString& p) override { documents_.show(p); }
+    void startBookProgram(const QString& p) override { documents_.startBookProgram(p); }
     void scrapsaveStart(const QString& p) override;
     void scrapsaveData(const QString& p) override;
     void scrapsaveEnd(const QString& p) override;
     void recordingStart() override;
     void recordingStop() override;
-    void exec(const QString& args) override { documents_.exec(args); }
+    void openFile(const QString& args) override { documents_.openFile(args); }
+
+    // The path the "MoveSkin" command last gave.
+    const QString& SkinMoviePath() const { return movies_.SkinMoviePath(); }
 
 private:
     MainServiceParts parts_;

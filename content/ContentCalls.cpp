@@ -1,4 +1,4 @@
-#include "bridge/ContentCalls.h"
+#include "content/ContentCalls.h"
 
 namespace {
 

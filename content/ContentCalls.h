@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/FlashPlayer.h"
+#include "content/FlashPlayer.h"
 
 #include <QString>
 

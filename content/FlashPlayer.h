@@ -27,6 +27,9 @@ public:
     // request is an ExternalInterface XML request; returns what the movie's callback returned.
     virtual QString CallFunction(const QString& request) = 0;
     virtual void Stop() = 0;
+    // Lets the movie load files below a folder outside its book (a native path), such as the notes folder
+    // the host has just told it about.
+    virtual void allowFolder(const QString& folder) = 0;
 
     // One call per fscommand, on the user-interface thread, in the order the movie sent them.
     virtual void setFSCommandHandler(FSCommandHandler handler) = 0;

@@ -1,8 +1,8 @@
-#include "core/Conversions.h"
+#include "core/IntegerText.h"
 
 #include "core/QorvError.h"
 
-namespace conversions {
+namespace integertext {
 
 std::optional<int> toInt(const QString& text) {
     qsizetype i = 0;
@@ -71,4 +71,4 @@ int toIntOr(const QString& text, int fallback) {
     return toInt(text).value_or(fallback);
 }
 
-} // namespace conversions
+} // namespace integertext

@@ -2,21 +2,21 @@
 // format) run through the real pop-up dispatcher and services, with fakes for dialogs, shell and sound
 // device; the pop-up then closes and makes its calls into the main window's movie.
 //
-// Selectors (the record's first byte) and the command they send, X being the record's text:
-//   A  raw: the command is X up to its first TAB, the argument string the rest
-//   B  formcontrol X   C  formcontrol <word chosen by X>   D  RunPDF X   E  QORV X (anything else: opened)
-// and QORV <name>@@@X for
-//   F function_close  G function_alert  H function_recording_start  I function_recording_stop
-//   J function_current_page  K function_reload_flash  L function_copyfile  M function_copyfileModal
-//   N function_full (not a pop-up command: opened)
+// A record's selector picks, in this order, X being the record's text:
+//   raw: the command is X up to its first TAB, the argument string the rest;
+//   each row of the pop-up's table, reached with X (ChildDispatch::rows(): formcontrol X,
+//   QORV function_close@@@X, ...);
+//   formcontrol <one of its values, chosen by X's first character, or one the pop-up does not know>;
+//   RunPDF X, QORV X and QORV function_full@@@X, which the pop-up does not know: opened by the desktop.
 #include "FuzzSupport.h"
-#include "app/MainServices.h"
+#include "commands/ChildDispatch.h"
+#include "commands/CommandTable.h"
+#include "commands/MainServices.h"
 #include "fakes/FakeAudioCapture.h"
 #include "fakes/FakeFlashPlayer.h"
 #include "fakes/FakePlatform.h"
 #include "fakes/FakeShell.h"
 #include "fakes/FakeWindow.h"
-#include "popup/ChildDispatch.h"
 #include "services/files/FileExport.h"
 #include "services/recording/QORVViewerControl.h"
 
@@ -24,16 +24,8 @@ namespace {
 
 using fuzzsupport::Record;
 
-const char* const kSubCommands[] = {
-    "function_close",          "function_alert",         "function_recording_start",
-    "function_recording_stop", "function_current_page",  "function_reload_flash",
-    "function_copyfile",       "function_copyfileModal", "function_full",
-};
-constexpr int kFixedTemplates = 5;
-constexpr int kTemplates = kFixedTemplates + static_cast<int>(std::size(kSubCommands));
-
-const char* const kFormControlWords[] = {"wsMinimized", "wsMaximized", "wsNormal",
-                                         "wmMaximized", "Close",       "resize"};
+const char* const kUnknownToPopups[] = {"RunPDF", "QORV", "function_full"};
+const char* const kOtherFormControlWords[] = {"wsNormal", "resize"};
 
 // A pop-up window as the main window makes one: its own player and dialogs, the main window's recorder.
 struct PopupRig {
@@ -61,29 +53,35 @@ struct PopupRig {
 
     void send(const Record& record) {
         const QString& x = record.text;
-        const int index = fuzzsupport::pick(record.selector, kTemplates);
-        switch (index) {
-        case 0: {
+        const auto rows = ChildDispatch::rows();
+        const auto formControl = ChildDispatch::formControlRows();
+        const int count = 1 + int(rows.size()) + 1 + int(std::size(kUnknownToPopups));
+        int index = fuzzsupport::pick(record.selector, count);
+        if (index == 0) {
             const qsizetype tab = x.indexOf(QLatin1Char('\t'));
-            dispatch.ShockwaveFlash1FSCommand(x.left(tab), tab < 0 ? QString() : x.mid(tab + 1));
-            return;
+            return dispatch.ShockwaveFlash1FSCommand(x.left(tab), tab < 0 ? QString() : x.mid(tab + 1));
         }
-        case 1:
-            return dispatch.ShockwaveFlash1FSCommand(QStringLiteral("formcontrol"), x);
-        case 2: {
-            const int word = fuzzsupport::firstChoice(x, static_cast<int>(std::size(kFormControlWords)));
-            return dispatch.ShockwaveFlash1FSCommand(QStringLiteral("formcontrol"),
-                                                     QLatin1String(kFormControlWords[word]));
+        index -= 1;
+        if (index < int(rows.size())) {
+            const auto [command, args] = commandtable::commandFor(rows[index], x);
+            return dispatch.ShockwaveFlash1FSCommand(command, args);
         }
-        case 3:
-            return dispatch.ShockwaveFlash1FSCommand(QStringLiteral("RunPDF"), x);
-        case 4:
-            return dispatch.ShockwaveFlash1FSCommand(QStringLiteral("QORV"), x);
-        default:
+        index -= int(rows.size());
+        if (index == 0) {
+            const int words = int(formControl.size() + std::size(kOtherFormControlWords));
+            const int word = fuzzsupport::firstChoice(x, words);
+            return dispatch.ShockwaveFlash1FSCommand(
+                QStringLiteral("formcontrol"),
+                word < int(formControl.size())
+                    ? QLatin1String(formControl[word].value)
+                    : QLatin1String(kOtherFormControlWords[word - formControl.size()]));
+        }
+        const QLatin1String unknown(kUnknownToPopups[index - 1]);
+        if (unknown == QLatin1String("function_full")) {
             return dispatch.ShockwaveFlash1FSCommand(QStringLiteral("QORV"),
-                                                     QLatin1String(kSubCommands[index - kFixedTemplates]) +
-                                                         QStringLiteral("@@@") + x);
+                                                     unknown + QStringLiteral("@@@") + x);
         }
+        dispatch.ShockwaveFlash1FSCommand(unknown, x);
     }
 
     // The pop-up goes: the recorder forgets its player, the main window's movie gets the closing calls.

@@ -2,30 +2,15 @@
 // format) run through the real dispatcher and services, with fake player, dialogs, drives, shell,
 // registry and sound device, in a folder tree that is put back after every input.
 //
-// Selectors (the record's first byte) and the command they send, X being the record's text:
-//   A  raw: the command is X up to its first TAB, the argument string the rest
-//   B  RunPDF X        C  function X        D  function PopUpForm@@@X     E  function LoadForm@@@X
-//   F  function CaptureForm@@@X             G  formcontrol X              H  formcontrol <word chosen by X>
-//   I  MoveSkin X      J  exec X            K  function_full X            L  function_close X
-//   M  function_forward X
-// and QORV <sub-command>@@@X for
-//   N imgcopy  O doccopy  P copyfile  Q copyfileModal  R copyfilesDialog  S LocalSaveText  T saveTextFile
-//   U loadTextFile  V searchList  W InputParameter  X TxtListSaveToFile  Y show  Z alert
-//   a scrapsave_start  b scrapsave_data  c scrapsave_end  d recording_start  e recording_stop
+// A record's selector picks, in this order, X being the record's text:
+//   raw: the command is X up to its first TAB, the argument string the rest;
+//   each row of the dispatcher's table, reached with X (MainDispatch::rows(): RunPDF X, function X, ...,
+//   QORV function_imgcopy@@@X, ..., exec X; a row on the whole argument string gets its name alone);
+//   function <keyword>@@@X for each keyword of the "function" command (MovieCommands::rows());
+//   formcontrol <one of its values, chosen by X's first character>, or a value no row knows.
 #include "FuzzSupport.h"
-#include "app/MainServices.h"
-#include "bridge/MainDispatch.h"
-#include "fakes/FakeAudioCapture.h"
-#include "fakes/FakeDrives.h"
-#include "fakes/FakeFlashPlayer.h"
-#include "fakes/FakePlatform.h"
-#include "fakes/FakePopups.h"
-#include "fakes/FakeShell.h"
-#include "fakes/FakeWindow.h"
-#include "fakes/MemoryRegistry.h"
-#include "popup/MovieCommands.h"
-#include "services/recording/QORVViewerControl.h"
-#include "services/scrap/ScrapSave.h"
+#include "commands/CommandTable.h"
+#include "fakes/FakeMainHost.h"
 
 #include <memory>
 
@@ -33,26 +18,11 @@ namespace {
 
 using fuzzsupport::Record;
 
-const char* const kSubCommands[] = {
-    "function_imgcopy",        "function_doccopy",           "function_copyfile",
-    "function_copyfileModal",  "function_copyfilesDialog",   "function_LocalSaveText",
-    "function_saveTextFile",   "function_loadTextFile",      "function_searchList",
-    "function_InputParameter", "function_TxtListSaveToFile", "function_show",
-    "function_alert",          "function_scrapsave_start",   "function_scrapsave_data",
-    "function_scrapsave_end",  "function_recording_start",   "function_recording_stop",
-};
-constexpr int kFixedTemplates = 13;
-constexpr int kTemplates = kFixedTemplates + static_cast<int>(std::size(kSubCommands));
-
-const char* const kFormControlWords[] = {"wsMinimized", "wsMaximized", "wsNormal", "wmMaximized",
-                                         "Close",       "resize",      "ForceExit"};
-
 // The services, except that a scrap end is skipped for a picture too large to paint quickly (larger ones
 // are still refused by the scrap itself).
 class CappedServices : public MainServices {
 public:
-    CappedServices(const MainServiceParts& parts, const ScrapSave& scrap)
-        : MainServices(parts), scrap_(scrap) {}
+    explicit CappedServices(const MainServiceParts& parts) : MainServices(parts), scrap_(parts.scrap) {}
     void scrapsaveEnd(const QString& p) override {
         if (!fuzzsupport::tooSlowToPaint(scrap_)) {
             MainServices::scrapsaveEnd(p);
@@ -66,90 +36,55 @@ private:
 // The main window's parts as the window wires them, with fakes for everything outside.
 struct MainWindowRig {
     explicit MainWindowRig(const fuzzsupport::Sandbox& box) : dialogs(box.out) {
-        environment.exePath = box.app + QStringLiteral("/QORVViewer");
-        environment.temp = box.tmp + QLatin1Char('/');
-        environment.current = box.app;
-        environment.args = QStringList{QStringLiteral("-p"), box.app + QStringLiteral("/book.swf")};
-        drives.table = {{box.root + QStringLiteral("/nodrive/"), false}, {box.usb + QLatin1Char('/'), true}};
-        registry.keys.insert(QStringLiteral("HKCU\\Software\\Adobe\\Acrobat Reader\\9.0\\InstallPath"),
-                             box.app + QStringLiteral("\\docs"));
+        host.environment.exePath = box.app + QStringLiteral("/QORVViewer");
+        host.environment.temp = box.tmp + QLatin1Char('/');
+        host.environment.current = box.app;
+        host.environment.args = QStringList{QStringLiteral("-p"), box.app + QStringLiteral("/book.swf")};
+        host.drives.table = {{box.root + QStringLiteral("/nodrive/"), false},
+                             {box.usb + QLatin1Char('/'), true}};
+        host.registry.keys.insert(QStringLiteral("HKCU\\Software\\Adobe\\Acrobat Reader\\9.0\\InstallPath"),
+                                  box.app + QStringLiteral("\\docs"));
         // Some opens fail, and one program is found, before the defaults take over.
-        shell.openAnswers = {Shell::kSuccess, Shell::kFileNotFound, Shell::kNoAssociation};
-        shell.findAnswers = {{Shell::kSuccess, QStringLiteral("/usr/bin/reader")},
-                             {Shell::kFileNotFound, {}}};
+        host.shell.openAnswers = {Shell::kSuccess, Shell::kFileNotFound, Shell::kNoAssociation};
+        host.shell.findAnswers = {{Shell::kSuccess, QStringLiteral("/usr/bin/reader")},
+                                  {Shell::kFileNotFound, {}}};
         // A short tone, then the device waits like a silent room until the recording stops.
-        audio.toneSamples = 160;
+        host.audio.toneSamples = 160;
     }
 
-    FakeEnvironment environment;
-    FakeFlashPlayer player;
     fuzzsupport::CyclingDialogs dialogs;
-    CapturingDebugOutput debug;
-    FakeDrives drives;
-    FakeShell shell;
-    MemoryRegistry registry;
-    FakeAudioCapture audio;
-    QORVViewerControl recorder{environment, debug, audio};
-    ScrapSave scrap{debug, qsizetype(1) << 16};
-    FakePopupHost popups;
-    SaveDialogState fileSaveDialog = FileExport::initialFileSaveDialog();
-    SaveDialogState imgSaveDialog = FileExport::initialImgSaveDialog();
-    QStringList allowedFolders;
-    CappedServices services{MainServiceParts{player, dialogs, environment, debug, drives, shell, registry,
-                                             nullptr, fileSaveDialog, imgSaveDialog, scrap, recorder, popups,
-                                             [this] { return dispatch.SkinMoviePath(); },
-                                             [this](const QString& folder) { allowedFolders << folder; }},
-                            scrap};
-    FakeWindow window;
-    InstantClock clock;
-    MainDispatch dispatch{window, dialogs, clock, debug, services, QStringLiteral("QORVViewer")};
+    FakeMainHost host{{.dialogs = &dialogs,
+                       .scrapMaxPixelText = qsizetype(1) << 16,
+                       .services = [](const MainServiceParts& parts) -> std::unique_ptr<MainServices> {
+                           return std::make_unique<CappedServices>(parts);
+                       }}};
 
     void send(const Record& record) {
         const QString& x = record.text;
-        const int index = fuzzsupport::pick(record.selector, kTemplates);
-        switch (index) {
-        case 0: {
+        const auto rows = MainDispatch::rows();
+        const auto keywords = MovieCommands::rows();
+        const auto formControl = MainDispatch::formControlRows();
+        const int count = 1 + int(rows.size()) + int(keywords.size()) + 1;
+        int index = fuzzsupport::pick(record.selector, count);
+        if (index == 0) {
             const qsizetype tab = x.indexOf(QLatin1Char('\t'));
-            dispatch.FlashPlayerFSCommand(x.left(tab), tab < 0 ? QString() : x.mid(tab + 1));
-            return;
+            return host.send(x.left(tab), tab < 0 ? QString() : x.mid(tab + 1));
         }
-        case 1:
-            return dispatch.FlashPlayerFSCommand(QStringLiteral("RunPDF"), x);
-        case 2:
-            return dispatch.FlashPlayerFSCommand(QStringLiteral("function"), x);
-        case 3:
-            return dispatch.FlashPlayerFSCommand(QStringLiteral("function"),
-                                                 QStringLiteral("PopUpForm@@@") + x);
-        case 4:
-            return dispatch.FlashPlayerFSCommand(QStringLiteral("function"),
-                                                 QStringLiteral("LoadForm@@@") + x);
-        case 5:
-            return dispatch.FlashPlayerFSCommand(QStringLiteral("function"),
-                                                 QStringLiteral("CaptureForm@@@") + x);
-        case 6:
-            return dispatch.FlashPlayerFSCommand(QStringLiteral("formcontrol"), x);
-        case 7: {
-            const int word = fuzzsupport::firstChoice(x, static_cast<int>(std::size(kFormControlWords)));
-            return dispatch.FlashPlayerFSCommand(QStringLiteral("formcontrol"),
-                                                 QLatin1String(kFormControlWords[word]));
+        index -= 1;
+        if (index < int(rows.size())) {
+            const auto [command, args] = commandtable::commandFor(rows[index], x);
+            return host.send(command, args);
         }
-        case 8:
-            return dispatch.FlashPlayerFSCommand(QStringLiteral("MoveSkin"), x);
-        case 9:
-            return dispatch.FlashPlayerFSCommand(QStringLiteral("exec"), x);
-        case 10:
-            return dispatch.FlashPlayerFSCommand(QStringLiteral("QORV"), QStringLiteral("function_full") + x);
-        case 11:
-            return dispatch.FlashPlayerFSCommand(QStringLiteral("QORV"),
-                                                 QStringLiteral("function_close") + x);
-        case 12:
-            return dispatch.FlashPlayerFSCommand(QStringLiteral("QORV"),
-                                                 QStringLiteral("function_forward") + x);
-        default:
-            return dispatch.FlashPlayerFSCommand(QStringLiteral("QORV"),
-                                                 QLatin1String(kSubCommands[index - kFixedTemplates]) +
-                                                     QStringLiteral("@@@") + x);
+        index -= int(rows.size());
+        if (index < int(keywords.size())) {
+            return host.send(QStringLiteral("function"),
+                             QLatin1String(keywords[index].keyword) + QStringLiteral("@@@") + x);
         }
+        // One more choice than there are values: "ForceExit", which no row takes.
+        const int word = fuzzsupport::firstChoice(x, int(formControl.size()) + 1);
+        host.send(QStringLiteral("formcontrol"), word < int(formControl.size())
+                                                     ? QLatin1String(formControl[word].value)
+                                                     : QLatin1String("ForceExit"));
     }
 };
 

@@ -1,8 +1,8 @@
 // The page-variable file: the input is the file's bytes. They are parsed in memory and, through a real
 // file, by opening the book as the main window does (title, size and position from the file).
 #include "FuzzSupport.h"
-#include "app/BookOpening.h"
-#include "app/QORVTxtParserUnit.h"
+#include "book/BookOpening.h"
+#include "book/QORVTxtParserUnit.h"
 #include "core/QorvError.h"
 #include "fakes/FakeFlashPlayer.h"
 #include "fakes/FakeWindow.h"

@@ -1,9 +1,9 @@
 // The settings file: the input is the file's bytes. Read in memory and from a real file the way the main
 // window reads it, then interpreted the way the windows use the values.
 #include "FuzzSupport.h"
-#include "app/INIControllerUnit.h"
-#include "app/IniFile.h"
-#include "core/Conversions.h"
+#include "book/INIControllerUnit.h"
+#include "book/IniFile.h"
+#include "core/IntegerText.h"
 
 #include <QFile>
 
@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.LoadSettings(
         INIController::SettingsPathFor(fuzzsupport::sandbox().app + QStringLiteral("/QORVViewer")));
     // What a pop-up window makes of them.
-    static_cast<void>(conversions::toIntOr(settings.GetChildFormWidth(), 1024));
-    static_cast<void>(conversions::toIntOr(settings.GetChildFormHeight(), 700));
+    static_cast<void>(integertext::toIntOr(settings.GetChildFormWidth(), 1024));
+    static_cast<void>(integertext::toIntOr(settings.GetChildFormHeight(), 700));
     static_cast<void>(settings.GetMainFormBorderStyle() == QLatin1String("bsNone"));
     static_cast<void>(settings.GetChildFormScale().size());
     return 0;

@@ -27,7 +27,8 @@
 
 namespace {
 
-const char* const requiredFiles[] = {"qorv-player.html", "qorv-player.js", "qorv-bootstrap.swf", "ruffle.js"};
+const char* const requiredFiles[] = {"qorv-player.html", "qorv-player.js", "qorv-ruffle-options.js",
+                                     "qorv-bootstrap.swf", "ruffle.js"};
 
 // Passes the page's own errors (Ruffle reports its failures there) to the program's log.
 class PlayerPage : public QWebEnginePage {
@@ -301,7 +302,7 @@ void RufflePlayer::setFSCommandHandler(FSCommandHandler handler) {
     handler_ = std::move(handler);
 }
 
-void RufflePlayer::allowPath(const QString& folder) {
+void RufflePlayer::allowFolder(const QString& folder) {
     files_.allowFolder(folder);
 }
 

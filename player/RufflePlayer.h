@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/FlashPlayer.h"
+#include "content/FlashPlayer.h"
 #include "player/ServedFiles.h"
 
 #include <QHash>
@@ -36,8 +36,8 @@ public:
     void Stop() override;
     void setFSCommandHandler(FSCommandHandler handler) override;
 
-    // Lets the movie load files below folder (the recordings' temporary folder, the notes folder).
-    void allowPath(const QString& folder);
+    // The windows also allow the recordings' temporary folder when they are made.
+    void allowFolder(const QString& folder) override;
 
     // How long GetVariable and CallFunction wait for the movie before they give the empty text.
     void setAnswerTimeout(int milliseconds) { answerTimeout_ = milliseconds; }

@@ -1,11 +1,11 @@
 #include "popup/QORVViewerChildFormunit.h"
 
-#include "app/INIControllerUnit.h"
-#include "core/Conversions.h"
+#include "book/INIControllerUnit.h"
 #include "core/Environment.h"
+#include "core/IntegerText.h"
 #include "player/RufflePlayer.h"
-#include "services/files/QtCopyProgress.h"
 #include "services/recording/QORVViewerControl.h"
+#include "widgets/QtCopyProgress.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,7 +33,7 @@ TChildForm::TChildForm(QWidget* owner, QORVViewerControl* recorder, Environment&
     ShockwaveFlash1 = new RufflePlayer(debug_, BackPanel);
     ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
     panelLayout->addWidget(ShockwaveFlash1);
-    ShockwaveFlash1->allowPath(environment_.tempFolder()); // the reader's recordings
+    ShockwaveFlash1->allowFolder(environment_.tempFolder()); // the reader's recordings
 
     copyProgress_ = std::make_unique<QtCopyProgress>(this);
     services_ = services ? services(*this) : std::make_unique<ChildCommandHandlers>();
@@ -59,7 +59,7 @@ void TChildForm::FormCreate() {
         // The frame is added in 64 bits and the result kept within what a widget can be: a size near the
         // integer limit in the settings must overflow neither here nor in the rectangle.
         const auto outer = [](const QString& text, int fallback, int frame) {
-            const qint64 size = qint64(conversions::toIntOr(text, fallback)) + frame;
+            const qint64 size = qint64(integertext::toIntOr(text, fallback)) + frame;
             return static_cast<int>(std::clamp<qint64>(size, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
         };
         const int width = outer(settings.GetChildFormWidth(), 1024, 8);

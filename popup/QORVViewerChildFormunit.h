@@ -1,10 +1,11 @@
 #pragma once
 
-#include "app/QtDialogs.h"
-#include "app/QtWindowControl.h"
+#include "commands/ChildDispatch.h"
 #include "core/Dialogs.h"
-#include "popup/ChildDispatch.h"
-#include "popup/MovieCommands.h"
+#include "services/files/FileExport.h"
+#include "services/movies/MovieCommands.h"
+#include "widgets/QtDialogs.h"
+#include "widgets/QtWindowControl.h"
 
 #include <QWidget>
 #include <functional>
@@ -54,7 +55,7 @@ public:
     const QString& CurrentPage() const { return dispatch_->CurrentPage; }
     const QString& ReloadMoviePath() const { return dispatch_->ReloadMoviePath; }
 
-    SaveDialogState fileSaveDialog{QStringLiteral("fileSaveDialog"), QStringLiteral("PDF 파일|*.pdf"), {}};
+    SaveDialogState fileSaveDialog = FileExport::initialFileSaveDialog();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,4 +1,4 @@
-#include "services/files/FileDownloadFormUnit.h"
+#include "widgets/FileDownloadFormUnit.h"
 
 #include <QFont>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "services/files/QtCopyProgress.h"
+#include "widgets/QtCopyProgress.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>

@@ -1,6 +1,6 @@
-#include "app/QtDialogs.h"
+#include "widgets/QtDialogs.h"
 
-#include "services/files/FileDownloadFormUnit.h"
+#include "widgets/FileDownloadFormUnit.h"
 
 #include <QApplication>
 #include <QFileDialog>

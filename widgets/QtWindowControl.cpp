@@ -1,4 +1,4 @@
-#include "app/QtWindowControl.h"
+#include "widgets/QtWindowControl.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "services/capture/WindowCapture.h"
+#include "widgets/WindowCapture.h"
 
 #include "core/DebugOutput.h"
 #include "core/Dialogs.h"

@@ -4,7 +4,7 @@
 // Needs a display (run it under bench/run.sh or inside `source scripts/test-env.sh; start_test_env`).
 //
 // The last lines ("value <key> <number> <unit>") are read by bench/run.sh.
-#include "services/capture/WindowCapture.h"
+#include "widgets/WindowCapture.h"
 
 #include "core/DebugOutput.h"
 #include "core/Dialogs.h"

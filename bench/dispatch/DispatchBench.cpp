@@ -1,22 +1,9 @@
 // Prints the time one command takes through the main window's dispatch (the command queue, the debug
-// line, the chain of comparisons and the service behind it) with the unit tests' fake player and window,
+// line, the table of command rows and the service behind it) with the unit tests' fake player and window,
 // next to the bare cost of the call the command ends in. Run: build/bench/dispatch/dispatch_bench
 //
 // The last lines ("value <key> <number> <unit>") are read by bench/run.sh.
-#include "app/MainServices.h"
-#include "bridge/MainDispatch.h"
-#include "core/Dialogs.h"
-#include "fakes/FakeAudioCapture.h"
-#include "fakes/FakeDialogs.h"
-#include "fakes/FakeDrives.h"
-#include "fakes/FakeFlashPlayer.h"
-#include "fakes/FakePlatform.h"
-#include "fakes/FakePopups.h"
-#include "fakes/FakeShell.h"
-#include "fakes/FakeWindow.h"
-#include "fakes/MemoryRegistry.h"
-#include "services/recording/QORVViewerControl.h"
-#include "services/scrap/ScrapSave.h"
+#include "fakes/FakeMainHost.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -66,41 +53,16 @@ double nsPerCall(const std::function<void()>& body, const std::function<void()>&
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
-    FakeEnvironment environment;
+    DroppingDebugOutput debug;
+    FakeMainHost host({.debug = &debug});
+    FakeEnvironment& environment = host.environment;
     environment.exePath = root.path() + "/QORVViewer";
     environment.temp = root.path() + "/";
     environment.current = root.path();
     environment.args = QStringList{QStringLiteral("-p12")};
-    FakeFlashPlayer player;
-    FakeDialogs dialogs;
-    DroppingDebugOutput debug;
-    FakeDrives drives;
-    FakeShell shell;
-    MemoryRegistry registry;
-    FakeAudioCapture audio;
-    QORVViewerControl recorder(environment, debug, audio);
-    ScrapSave scrap(debug);
-    FakePopupHost popups;
-    SaveDialogState fileSaveDialog{"fileSaveDialog", "PDF 파일|*.pdf", {}};
-    SaveDialogState imgSaveDialog{"imgSaveDialog", "ImageFile|*.jpg,*.bmp", {}};
-    MainServices services(MainServiceParts{player,
-                                           dialogs,
-                                           environment,
-                                           debug,
-                                           drives,
-                                           shell,
-                                           registry,
-                                           nullptr,
-                                           fileSaveDialog,
-                                           imgSaveDialog,
-                                           scrap,
-                                           recorder,
-                                           popups,
-                                           [] { return QString(); },
-                                           {}});
-    FakeWindow window;
-    InstantClock clock;
-    MainDispatch dispatch(window, dialogs, clock, debug, services, QStringLiteral("QORVViewer"));
+    FakeFlashPlayer& player = host.player;
+    FakeWindow& window = host.window;
+    MainDispatch& dispatch = *host.dispatch;
 
     const auto tidy = [&] {
         player.calls.clear();
@@ -121,7 +83,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Window commands: the last row of the window chain, and a formcontrol value near the end of its own.
+    // Window commands: the last whole-string window row, and a formcontrol value near the end of its own.
     const QString formcontrol = QStringLiteral("formcontrol");
     const QString minimized = QStringLiteral("wsMinimized");
     const QString resize = QStringLiteral("resize");
@@ -131,7 +93,7 @@ int main(int argc, char** argv) {
     const double bareWindow =
         nsPerCall([&] { window.setWindowState(WindowControl::State::Minimized); }, tidy);
 
-    // An unknown command with a 50 KB argument: the whole chain, the slash pass and the debug line.
+    // An unknown command with a 50 KB argument: every row of the table, the slash pass and the debug line.
     const QString big = QString(50 * 1024, QLatin1Char('x')) + QStringLiteral("/y");
     const double unknownBig = nsPerCall([&] { dispatch.FlashPlayerFSCommand(command, big); }, tidy, 200);
 

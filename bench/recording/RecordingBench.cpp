@@ -2,11 +2,11 @@
 // finished file. Run: build/bench/recording/recording_bench (with PULSE_SERVER set for the real device).
 // The last lines ("value <key> <number> <unit>", "note <key> <text>") are read by bench/run.sh.
 
-#include "bridge/FlashPlayer.h"
+#include "content/FlashPlayer.h"
+#include "core/AudioCapture.h"
 #include "core/DebugOutput.h"
 #include "core/Environment.h"
 #include "platform/linux/PulseAudioCapture.h"
-#include "services/recording/AudioCapture.h"
 #include "services/recording/Mp3Encoder.h"
 #include "services/recording/QORVViewerControl.h"
 
@@ -155,6 +155,7 @@ public:
         return QString();
     }
     void Stop() override {}
+    void allowFolder(const QString&) override {}
     void setFSCommandHandler(FSCommandHandler) override {}
 
     QElapsedTimer timer;

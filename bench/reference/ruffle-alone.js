@@ -2,9 +2,6 @@
 // The first fscommand, and the end of a burst ("start" ... "done"), are told to the bench's web server.
 "use strict";
 
-window.RufflePlayer = window.RufflePlayer || {};
-window.RufflePlayer.config = { polyfills: false };
-
 window.addEventListener("DOMContentLoaded", () => {
     const query = new URLSearchParams(location.search);
     const run = query.get("run");
@@ -30,19 +27,5 @@ window.addEventListener("DOMContentLoaded", () => {
         }
         return true;
     };
-    element.ruffle().load({
-        url: "movies/" + query.get("movie"),
-        allowScriptAccess: true,
-        autoplay: "on",
-        unmuteOverlay: "hidden",
-        splashScreen: false,
-        letterbox: "off",
-        contextMenu: "off",
-        warnOnUnsupportedContent: false,
-        openUrlMode: "deny",
-        menu: false,
-        quality: "high",
-        preferredRenderer: "canvas",
-        logLevel: "error",
-    }).catch((e) => report({ event: "failed", error: String(e) }));
+    element.ruffle().load({ ...window.qorvRuffleOptions, url: "movies/" + query.get("movie") }).catch((e) => report({ event: "failed", error: String(e) }));
 });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/recording/AudioCapture.h"
+#include "core/AudioCapture.h"
 
 #include <QString>
 

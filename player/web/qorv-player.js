@@ -4,9 +4,6 @@
 // the movie sent them.
 "use strict";
 
-window.RufflePlayer = window.RufflePlayer || {};
-window.RufflePlayer.config = { polyfills: false };
-
 window.qorv = (() => {
     const bootTimeoutMs = 60000;
     const pollMs = 5;
@@ -177,26 +174,15 @@ window.qorv = (() => {
         element.onFSCommand = onFSCommand;
         movie = { element, api, state: "booting", book, bootSeen: false, started: performance.now() };
         const config = {
+            ...window.qorvRuffleOptions,
             url: options.bootstrap,
             parameters: { __qorv_book: book },
             base: options.base,
-            allowScriptAccess: true,
-            autoplay: "on",
-            unmuteOverlay: "hidden",
-            splashScreen: false,
-            letterbox: "off",
-            contextMenu: "off",
-            warnOnUnsupportedContent: false,
-            openUrlMode: "deny",
-            menu: false,
             scale: options.scale,
-            quality: "high",
-            preferredRenderer: "canvas",
             // Korean fonts the host found; they stand in for the device fonts, which have no Hangul.
             fontSources: options.fontSources,
             defaultFonts: options.defaultFonts,
             urlRewriteRules: [],
-            logLevel: "error",
         };
         if (options.backgroundColor) config.backgroundColor = options.backgroundColor;
         api.load(config).catch((e) => {

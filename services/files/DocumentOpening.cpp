@@ -122,13 +122,13 @@ void DocumentOpening::openWithDesktopViewer(const QString& openParameters, const
     }
 }
 
-void DocumentOpening::show(const QString& parameters) {
+void DocumentOpening::startBookProgram(const QString& parameters) {
     const commandtext::Split split = commandtext::splitAtFirst(parameters);
     const QString program = quoted(applicationFolder() + QLatin1Char('\\') + split.before);
     shell_.open(kOpen, program, quoted(split.after), QString());
 }
 
-void DocumentOpening::exec(const QString& args) {
+void DocumentOpening::openFile(const QString& args) {
     QString file = args;
     QString parameters;
     const commandtext::Split split = commandtext::splitAtFirst(args);

@@ -18,9 +18,9 @@ public:
     // The argument string exactly as the content sent it: open parameters "@@@" PDF path.
     void RunPDF(const QString& args);
     // The parameter text: program of the application folder "@@@" its argument.
-    void show(const QString& parameters);
+    void startBookProgram(const QString& parameters);
     // The whole argument string: file, or file "@@@" first parameter "@@@" second parameter.
-    void exec(const QString& args);
+    void openFile(const QString& args);
 
     // The reader program the registry or the program-files folder names; nullopt when none does.
     std::optional<QString> findAcrobatReader() const;

@@ -1,10 +1,10 @@
-#include "popup/MovieCommands.h"
+#include "services/movies/MovieCommands.h"
 
-#include "app/BookOpening.h"
-#include "bridge/ContentCalls.h"
+#include "book/BookOpening.h"
+#include "content/ContentCalls.h"
 #include "core/CodePage.h"
 #include "core/CommandText.h"
-#include "core/Conversions.h"
+#include "core/IntegerText.h"
 #include "core/NativePath.h"
 
 #include <QFileInfo>
@@ -52,25 +52,35 @@ int truncated(float value) {
 
 } // namespace
 
-MovieCommands::MovieCommands(FlashPlayer& mainPlayer, Environment& environment, PopupHost& host,
-                             std::function<QString()> skinMoviePath)
-    : mainPlayer_(mainPlayer), environment_(environment), host_(host),
-      skinMoviePath_(std::move(skinMoviePath)) {}
+MovieCommands::MovieCommands(FlashPlayer& mainPlayer, Environment& environment, PopupHost& host)
+    : mainPlayer_(mainPlayer), environment_(environment), host_(host) {}
 
-void MovieCommands::function(const QString& args) {
+void MovieCommands::run(const QString& args) {
     const commandtext::Split split = commandtext::splitAtFirst(args);
     if (!split.found) {
         return;
     }
     const QString name = codepage::roundTrip(split.before);
-    const QString rest = codepage::roundTrip(split.after);
-    if (name == QLatin1String("CaptureForm")) {
-        host_.captureForm();
-    } else if (name == QLatin1String("PopUpForm")) {
-        popUpForm(rest);
-    } else if (name == QLatin1String("LoadForm")) {
-        loadForm(rest);
+    for (const Row& row : rows()) {
+        if (name == QLatin1String(row.keyword)) {
+            (this->*row.run)(codepage::roundTrip(split.after));
+            return;
+        }
     }
+}
+
+const MovieCommands::Row MovieCommands::kRows[] = {
+    {"CaptureForm", &MovieCommands::captureForm},
+    {"PopUpForm", &MovieCommands::popUpForm},
+    {"LoadForm", &MovieCommands::loadForm},
+};
+
+std::span<const MovieCommands::Row> MovieCommands::rows() {
+    return kRows;
+}
+
+void MovieCommands::captureForm(const QString&) {
+    host_.captureForm();
 }
 
 MovieCommands::PopUpFormFields MovieCommands::parsePopUpForm(const QString& rest) {
@@ -120,11 +130,10 @@ QStringList MovieCommands::commonCandidates(const QString& movie, const QString&
     const QStringList arguments = environment_.arguments();
     const QString book = arguments.isEmpty() ? QString() : arguments.first();
     const QString bookFolder = folderOf(book);
-    const QString skin = skinMoviePath_ ? skinMoviePath_() : QString();
     return {
         app + movie,
         second,
-        app + withoutExtension(skin) + kContents + movie,
+        app + withoutExtension(skinMoviePath_) + kContents + movie,
         bookFolder + QLatin1Char('\\') + movie,
         bookFolder + QLatin1Char('\\') + bookopening::bookName(book) + kContents + movie,
         app + bookopening::bookName(environment_.executablePath()) + kContents + movie,
@@ -164,7 +173,7 @@ void MovieCommands::popUpForm(const QString& rest) {
     try {
         const QString scale = allDigits(fields.scale) ? fields.scale : QStringLiteral("100");
         popup.setCaption(fields.title);
-        scalePercent = conversions::toIntOrThrow(scale);
+        scalePercent = integertext::toIntOrThrow(scale);
     } catch (...) {
         // A pop-up that cannot be sized is not left hidden behind the windows.
         popup.discard();

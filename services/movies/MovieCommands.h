@@ -1,13 +1,13 @@
 #pragma once
 
-#include "bridge/FlashPlayer.h"
+#include "content/FlashPlayer.h"
 #include "core/Environment.h"
 
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <functional>
+#include <span>
 
 // The frame a sizeable window gets around its client area.
 struct FrameMetrics {
@@ -45,7 +45,8 @@ public:
 // The main window's "function" command: "PopUpForm" opens a movie in a new pop-up window, "LoadForm"
 // replaces the main window's movie, "CaptureForm" saves a picture of the main window's player. Movies are
 // named by short relative paths and looked for in a fixed list of places, so the same book works started
-// from the executable's folder, from a skin movie or from a book named on the command line.
+// from the executable's folder, from a skin movie (the path the "MoveSkin" command last gave) or from a
+// book named on the command line.
 class MovieCommands {
 public:
     struct PopUpFormFields {
@@ -59,10 +60,19 @@ public:
         QString page;
     };
 
-    MovieCommands(FlashPlayer& mainPlayer, Environment& environment, PopupHost& host,
-                  std::function<QString()> skinMoviePath);
+    // The keywords of the "function" command, each with what it does with the text after "@@@".
+    struct Row {
+        const char* keyword;
+        void (MovieCommands::*run)(const QString& rest);
+    };
 
-    void function(const QString& args);
+    MovieCommands(FlashPlayer& mainPlayer, Environment& environment, PopupHost& host);
+
+    // The argument string of the "function" command: a keyword, "@@@", the keyword's fields.
+    void run(const QString& args);
+    // The "MoveSkin" command: the skin movie whose page-material folder is searched for movies.
+    void MoveSkin(const QString& moviePath) { skinMoviePath_ = moviePath; }
+    const QString& SkinMoviePath() const { return skinMoviePath_; }
 
     static PopUpFormFields parsePopUpForm(const QString& rest);
     static LoadFormFields parseLoadForm(const QString& rest);
@@ -73,7 +83,12 @@ public:
     QStringList popUpCandidates(const QString& movie);
     QStringList loadCandidates(const QString& movie) const;
 
+    static std::span<const Row> rows();
+
 private:
+    static const Row kRows[];
+
+    void captureForm(const QString& rest);
     void popUpForm(const QString& rest);
     void loadForm(const QString& rest);
     QString applicationFolder() const;
@@ -83,5 +98,5 @@ private:
     FlashPlayer& mainPlayer_;
     Environment& environment_;
     PopupHost& host_;
-    std::function<QString()> skinMoviePath_;
+    QString skinMoviePath_;
 };

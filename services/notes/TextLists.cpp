@@ -1,6 +1,6 @@
 #include "services/notes/TextLists.h"
 
-#include "bridge/ContentCalls.h"
+#include "content/ContentCalls.h"
 #include "core/CodePage.h"
 #include "core/CommandText.h"
 #include "core/NativePath.h"

@@ -1,6 +1,6 @@
 #include "services/notes/TextNotes.h"
 
-#include "bridge/ContentCalls.h"
+#include "content/ContentCalls.h"
 #include "core/CodePage.h"
 #include "core/CommandText.h"
 #include "core/NativePath.h"
@@ -82,6 +82,8 @@ void TextNotes::loadTextFile() {
         contentcalls::setLoadSuccess(player_, false);
         return;
     }
-    contentcalls::setLoadTxt(player_, nativepath::toNative(*root + kNotesFolder) + QDir::separator());
+    const QString folder = nativepath::toNative(*root + kNotesFolder) + QDir::separator();
+    player_.allowFolder(folder); // the movie reads the notes from there itself
+    contentcalls::setLoadTxt(player_, folder);
     contentcalls::setLoadSuccess(player_, true);
 }

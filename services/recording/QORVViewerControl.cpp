@@ -1,10 +1,10 @@
 #include "services/recording/QORVViewerControl.h"
 
-#include "bridge/ContentCalls.h"
+#include "content/ContentCalls.h"
+#include "core/AudioCapture.h"
 #include "core/DebugOutput.h"
 #include "core/Environment.h"
 #include "core/QorvError.h"
-#include "services/recording/AudioCapture.h"
 #include "services/recording/Mp3Encoder.h"
 
 #include <QDir>

@@ -116,7 +116,8 @@ private:
 // player's place which file is missing from where; the book's movie is not tried.
 TEST(FaultsE2E, MissingPlayerFileIsNamedInTheWindow) {
     ASSERT_FALSE(qgetenv("QORV_RUFFLE_DIR").isEmpty());
-    for (const char* file : {"ruffle.js", "qorv-player.html", "qorv-player.js", "qorv-bootstrap.swf"}) {
+    for (const char* file : {"ruffle.js", "qorv-player.html", "qorv-player.js", "qorv-ruffle-options.js",
+                             "qorv-bootstrap.swf"}) {
         SCOPED_TRACE(file);
         Book book;
         playerfixtures::save(playerfixtures::quietMovie(), book.movie());

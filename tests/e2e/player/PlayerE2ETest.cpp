@@ -1,5 +1,5 @@
 #include "PlayerFixtures.h"
-#include "bridge/ContentCalls.h"
+#include "content/ContentCalls.h"
 #include "player/RufflePlayer.h"
 #include "unit/fakes/FakePlatform.h"
 
@@ -284,7 +284,7 @@ TEST(RufflePlayerE2E, ProblemsAreReportedAndForeignFilesRefused) {
     write(root + QStringLiteral("/Notes/n.txt"), QStringLiteral("note=메모").toUtf8());
     write(root + QStringLiteral("/Outside/o.txt"), "outside=leaked");
     write(root + QStringLiteral("/Hidden/h.txt"), "hidden=leaked");
-    h.player->allowPath(root + QStringLiteral("/Notes"));
+    h.player->allowFolder(root + QStringLiteral("/Notes"));
     const QStringList urls = {QStringLiteral("SUB\\Data.TXT"), root + QStringLiteral("/Notes/n.txt"),
                               QStringLiteral("../Outside/o.txt"), root + QStringLiteral("/Hidden/h.txt")};
     save(loadingMovie(urls, {"loaded", "note", "outside", "hidden"}),

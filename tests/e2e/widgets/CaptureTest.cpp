@@ -1,6 +1,6 @@
 // The window capture on a real X display: a top-level window whose player paints known colours, scripted
 // answers instead of the save dialog, and the saved JPEG read back with the JPEG library.
-#include "services/capture/WindowCapture.h"
+#include "widgets/WindowCapture.h"
 
 #include "PlayerFixtures.h"
 #include "core/Dialogs.h"
@@ -8,7 +8,7 @@
 #include "player/RufflePlayer.h"
 #include "tests/unit/fakes/FakeDialogs.h"
 #include "tests/unit/fakes/FakePlatform.h"
-#include "tests/unit/scrap/JpegDecode.h"
+#include "tests/unit/fakes/JpegDecode.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "services/files/FileDownloadFormUnit.h"
-#include "services/files/QtCopyProgress.h"
+#include "widgets/FileDownloadFormUnit.h"
+#include "widgets/QtCopyProgress.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "app/INIControllerUnit.h"
-#include "app/IniFile.h"
+#include "book/INIControllerUnit.h"
+#include "book/IniFile.h"
 #include "core/CodePage.h"
 
 #include <QFile>

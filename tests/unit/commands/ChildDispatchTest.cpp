@@ -1,4 +1,4 @@
-#include "popup/ChildDispatch.h"
+#include "commands/ChildDispatch.h"
 #include "unit/fakes/FakeDialogs.h"
 #include "unit/fakes/FakeFlashPlayer.h"
 #include "unit/fakes/FakePlatform.h"

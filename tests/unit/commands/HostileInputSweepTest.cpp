@@ -1,18 +1,7 @@
-#include "app/MainServices.h"
-#include "bridge/MainDispatch.h"
+#include "commands/ChildDispatch.h"
+#include "commands/CommandTable.h"
 #include "core/Dialogs.h"
-#include "fakes/FakeAudioCapture.h"
-#include "fakes/FakeDrives.h"
-#include "fakes/FakeFlashPlayer.h"
-#include "fakes/FakePlatform.h"
-#include "fakes/FakePopups.h"
-#include "fakes/FakeShell.h"
-#include "fakes/FakeWindow.h"
-#include "fakes/MemoryRegistry.h"
-#include "popup/ChildDispatch.h"
-#include "popup/MovieCommands.h"
-#include "services/recording/QORVViewerControl.h"
-#include "services/scrap/ScrapSave.h"
+#include "unit/fakes/FakeMainHost.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -152,71 +141,27 @@ private:
 // going, reports failures in the error box, and writes only where the commands write.
 TEST(HostileInputSweep, EveryMainWindowCommandSurvivesAnyArgument) {
     SweepFolders folders;
-    FakeEnvironment& environment = folders.environment;
-    FakeFlashPlayer player;
     AgreeingDialogs dialogs(folders.out);
-    CapturingDebugOutput debug;
-    FakeDrives drives;
-    drives.table = {{folders.usb + "/", true}};
-    FakeShell shell;
-    MemoryRegistry registry;
-    FakeAudioCapture audio;
-    QORVViewerControl recorder(environment, debug, audio);
-    ScrapSave scrap(debug);
-    FakePopupHost popups;
-    SaveDialogState fileSaveDialog{"fileSaveDialog", "PDF 파일|*.pdf", {}};
-    SaveDialogState imgSaveDialog{"imgSaveDialog", "ImageFile|*.jpg,*.bmp", {}};
-    QString skin;
-    MainServices services(MainServiceParts{player,
-                                           dialogs,
-                                           environment,
-                                           debug,
-                                           drives,
-                                           shell,
-                                           registry,
-                                           nullptr,
-                                           fileSaveDialog,
-                                           imgSaveDialog,
-                                           scrap,
-                                           recorder,
-                                           popups,
-                                           [&] { return skin; },
-                                           {}});
-    FakeWindow window;
-    InstantClock clock;
-    MainDispatch dispatch(window, dialogs, clock, debug, services, "QORVViewer");
+    FakeMainHost host({.dialogs = &dialogs});
+    host.environment = folders.environment;
+    host.drives.table = {{folders.usb + "/", true}};
 
-    const QStringList subCommands = {
-        "function_imgcopy",        "function_doccopy",           "function_copyfile",
-        "function_copyfileModal",  "function_copyfilesDialog",   "function_LocalSaveText",
-        "function_saveTextFile",   "function_loadTextFile",      "function_searchList",
-        "function_InputParameter", "function_TxtListSaveToFile", "function_show",
-        "function_alert",          "function_scrapsave_start",   "function_scrapsave_data",
-        "function_scrapsave_end",  "function_recording_start",   "function_recording_stop",
-    };
     int events = 0;
+    const auto send = [&](const std::pair<QString, QString>& command) {
+        host.send(command.first, command.second);
+        ++events;
+    };
     for (const QString& text : hostileTexts()) {
-        const QList<std::pair<QString, QString>> commands = {
-            {"RunPDF", text},
-            {"function", "PopUpForm@@@" + text},
-            {"function", "LoadForm@@@" + text},
-            {"function", text},
-            {"formcontrol", text},
-            {"MoveSkin", text},
-            {"exec", text},
-            {text, text},
-        };
-        for (const auto& [command, args] : commands) {
-            dispatch.FlashPlayerFSCommand(command, args);
-            ++events;
+        for (const MainDispatch::Row& row : MainDispatch::rows()) {
+            send(commandtable::commandFor(row, text));
         }
-        for (const QString& sub : subCommands) {
-            dispatch.FlashPlayerFSCommand("QORV", sub + "@@@" + text);
-            ++events;
+        for (const MovieCommands::Row& row : MovieCommands::rows()) {
+            send({"function", QLatin1String(row.keyword) + "@@@" + text});
         }
+        send({text, text});
     }
 
-    EXPECT_EQ(debug.lines.filter("[TPlayerForm::FlashPlayerFSCommand] COMMAND: ").size(), events);
+    EXPECT_EQ(host.debug.lines.filter("[TPlayerForm::FlashPlayerFSCommand] COMMAND: ").size(), events);
     EXPECT_EQ(folders.strayEntries().join("\n").toStdString(), "");
 }
 
@@ -235,20 +180,16 @@ TEST(HostileInputSweep, EveryPopupCommandSurvivesAnyArgument) {
                            shell);
     FakeWindow window;
 
-    const QStringList subCommands = {
-        "function_close",          "function_alert",        "function_recording_start",
-        "function_recording_stop", "function_copyfile",     "function_copyfileModal",
-        "function_current_page",   "function_reload_flash", "function_saveTextFile",
-    };
     int events = 0;
     for (const QString& text : hostileTexts()) {
         ChildDispatch dispatch(window, dialogs, debug, services, "QORVViewer");
-        for (const QString& command : {QStringLiteral("formcontrol"), QStringLiteral("RunPDF"), text}) {
-            dispatch.ShockwaveFlash1FSCommand(command, text);
-            ++events;
+        QList<std::pair<QString, QString>> commands = {
+            {"RunPDF", text}, {text, text}, {"QORV", "function_saveTextFile@@@" + text}};
+        for (const ChildDispatch::Row& row : ChildDispatch::rows()) {
+            commands << commandtable::commandFor(row, text);
         }
-        for (const QString& sub : subCommands) {
-            dispatch.ShockwaveFlash1FSCommand("QORV", sub + "@@@" + text);
+        for (const auto& [command, args] : commands) {
+            dispatch.ShockwaveFlash1FSCommand(command, args);
             ++events;
         }
         // The pop-up closes: its last page and movie go to the main movie as one well-formed call.

@@ -1,4 +1,4 @@
-#include "bridge/MainDispatch.h"
+#include "commands/MainDispatch.h"
 #include "core/QorvError.h"
 #include "unit/fakes/FakeDialogs.h"
 #include "unit/fakes/FakePlatform.h"
@@ -14,7 +14,8 @@ namespace {
 class RecordingHandlers : public MainCommandHandlers {
 public:
     void RunPDF(const QString& a) override { calls << "RunPDF(" + a + ")"; }
-    void function(const QString& a) override { calls << "function(" + a + ")"; }
+    void movieCommand(const QString& a) override { calls << "function(" + a + ")"; }
+    void MoveSkin(const QString& a) override { calls << "MoveSkin(" + a + ")"; }
     void imgcopy(const QString& p) override { calls << "imgcopy(" + p + ")"; }
     void doccopy(const QString& p) override { calls << "doccopy(" + p + ")"; }
     void copyfile(const QString& p) override { calls << "copyfile(" + p + ")"; }
@@ -26,7 +27,7 @@ public:
     void searchList(const QString& p) override { calls << "searchList(" + p + ")"; }
     void InputParameter() override { calls << "InputParameter()"; }
     void TxtListSaveToFile(const QString& p) override { calls << "TxtListSaveToFile(" + p + ")"; }
-    void show(const QString& p) override { calls << "show(" + p + ")"; }
+    void startBookProgram(const QString& p) override { calls << "show(" + p + ")"; }
     void scrapsaveStart(const QString& p) override { calls << "scrapsaveStart(" + p + ")"; }
     void scrapsaveData(const QString& p) override { calls << "scrapsaveData(" + p + ")"; }
     void scrapsaveEnd(const QString& p) override {
@@ -37,7 +38,7 @@ public:
     }
     void recordingStart() override { calls << "recordingStart()"; }
     void recordingStop() override { calls << "recordingStop()"; }
-    void exec(const QString& a) override { calls << "exec(" + a + ")"; }
+    void openFile(const QString& a) override { calls << "exec(" + a + ")"; }
 
     QStringList calls;
     std::function<void()> onScrapEnd;
@@ -66,7 +67,7 @@ TEST(MainDispatch, EachCommandReachesItsRowWithTheRightText) {
         {"RunPDF", "page=3@@@docs/a.pdf", {"RunPDF(page=3@@@docs/a.pdf)"}},
         {"function", "PopUpForm@@@a/b.swf", {"function(PopUpForm@@@a\\b.swf)"}},
         {"function", "a/b", {"function(a\\b)"}},
-        {"MoveSkin", "skin/s.swf", {}},
+        {"MoveSkin", "skin/s.swf", {"MoveSkin(skin\\s.swf)"}},
         {"x", "function_full", {"state(maximized)"}},
         {"x", "function_full@@@", {}},
         {"x", "function_close", {"close"}},
@@ -143,12 +144,6 @@ TEST(MainDispatch, ForwardWaitsThreeSecondsThenBringsTheWindowForward) {
     rig.dispatch.FlashPlayerFSCommand("x", "function_forward");
     EXPECT_EQ(rig.clock.waited, QList<int>{3000});
     EXPECT_EQ(rig.window.actions, QStringList{"front"});
-}
-
-TEST(MainDispatch, MoveSkinKeepsThePathWithBackslashes) {
-    Rig rig;
-    rig.dispatch.FlashPlayerFSCommand("MoveSkin", "skins/blue.swf");
-    EXPECT_EQ(rig.dispatch.SkinMoviePath(), "skins\\blue.swf");
 }
 
 TEST(MainDispatch, AFailureShowsTheErrorBoxAndTheNextCommandRuns) {

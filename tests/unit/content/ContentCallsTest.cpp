@@ -1,4 +1,4 @@
-#include "bridge/ContentCalls.h"
+#include "content/ContentCalls.h"
 #include "unit/fakes/FakeFlashPlayer.h"
 
 #include <gtest/gtest.h>

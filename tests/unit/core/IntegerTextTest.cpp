@@ -1,9 +1,9 @@
-#include "core/Conversions.h"
+#include "core/IntegerText.h"
 #include "core/QorvError.h"
 
 #include <gtest/gtest.h>
 
-TEST(Conversions, IntegerSpellings) {
+TEST(IntegerText, IntegerSpellings) {
     const std::pair<QString, std::optional<int>> cases[] = {
         {"1024", 1024},
         {"-20", -20},
@@ -27,8 +27,8 @@ TEST(Conversions, IntegerSpellings) {
         {"١٢", std::nullopt},
     };
     for (const auto& [text, value] : cases) {
-        EXPECT_EQ(conversions::toInt(text), value) << text.toStdString();
+        EXPECT_EQ(integertext::toInt(text), value) << text.toStdString();
     }
-    EXPECT_THROW(conversions::toIntOrThrow("abc"), QorvError);
-    EXPECT_EQ(conversions::toIntOr("abc", 1024), 1024);
+    EXPECT_THROW(integertext::toIntOrThrow("abc"), QorvError);
+    EXPECT_EQ(integertext::toIntOr("abc", 1024), 1024);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/AudioCapture.h"
 #include "core/QorvError.h"
-#include "services/recording/AudioCapture.h"
 
 #include <QList>
 #include <QPair>

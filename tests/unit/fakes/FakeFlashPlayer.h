@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/FlashPlayer.h"
+#include "content/FlashPlayer.h"
 
 #include <QHash>
 #include <QString>
@@ -25,6 +25,7 @@ public:
         return QString();
     }
     void Stop() override { calls << QStringLiteral("Stop()"); }
+    void allowFolder(const QString& folder) override { allowedFolders << folder; }
     void setFSCommandHandler(FSCommandHandler h) override { handler = std::move(h); }
 
     void inject(const QString& command, const QString& args) {
@@ -34,6 +35,7 @@ public:
     }
 
     QStringList calls;
+    QStringList allowedFolders; // kept apart from calls: not a call into the movie
     QHash<QString, QString> variables;
     FSCommandHandler handler;
 };

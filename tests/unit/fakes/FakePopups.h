@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FakeFlashPlayer.h"
-#include "popup/MovieCommands.h"
+#include "services/movies/MovieCommands.h"
 
 #include <QRect>
 #include <QStringList>

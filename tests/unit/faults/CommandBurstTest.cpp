@@ -2,8 +2,8 @@
 // logged once, in the order it was sent, the failing ones among them end in their error box without
 // stopping the rest, and once the flood is handled the next command runs at once.
 
+#include "unit/fakes/QStringPrinting.h"
 #include "unit/faults/FaultHost.h"
-#include "unit/files/QStringPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "services/files/CopyProgress.h"
 #include "services/files/FileExport.h"
 #include "services/files/SafeCopy.h"
+#include "unit/fakes/QStringPrinting.h"
 #include "unit/faults/FaultHost.h"
-#include "unit/files/QStringPrinting.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // standard error box; the stop that follows makes no call into the movie, and nothing is written or
 // counted, so the next start fails the same way rather than as busy.
 
+#include "commands/ChildDispatch.h"
 #include "platform/linux/PulseAudioCapture.h"
-#include "popup/ChildDispatch.h"
+#include "unit/fakes/QStringPrinting.h"
 #include "unit/faults/FaultHost.h"
-#include "unit/files/QStringPrinting.h"
 
 #include <QCoreApplication>
 #include <functional>

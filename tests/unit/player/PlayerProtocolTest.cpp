@@ -1,5 +1,5 @@
 #include "player/PlayerProtocol.h"
-#include "bridge/ContentCalls.h"
+#include "content/ContentCalls.h"
 
 #include <gtest/gtest.h>
 

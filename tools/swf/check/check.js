@@ -7,21 +7,7 @@ const log = (line) => {
     document.getElementById("log").textContent += line + "\n";
 };
 
-window.RufflePlayer = window.RufflePlayer || {};
-window.RufflePlayer.config = {
-    polyfills: false,
-    autoplay: "on",
-    allowScriptAccess: true,
-    unmuteOverlay: "hidden",
-    splashScreen: false,
-    letterbox: "off",
-    contextMenu: "off",
-    warnOnUnsupportedContent: false,
-    openUrlMode: "deny",
-    menu: false,
-    preferredRenderer: "canvas",
-    deviceFontRenderer: "canvas",
-};
+window.RufflePlayer.config = { ...window.qorvRuffleOptions, polyfills: false, deviceFontRenderer: "canvas" };
 
 // Ruffle ignores synthetic events that miss its canvas, so aim at the element under the point.
 function click(player, x, y) {

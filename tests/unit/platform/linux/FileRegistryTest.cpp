@@ -1,6 +1,6 @@
 #include "platform/linux/FileRegistry.h"
 
-#include "unit/files/QStringPrinting.h"
+#include "unit/fakes/QStringPrinting.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

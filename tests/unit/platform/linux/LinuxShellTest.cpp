@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxShell.h"
 
-#include "unit/files/QStringPrinting.h"
+#include "unit/fakes/QStringPrinting.h"
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>

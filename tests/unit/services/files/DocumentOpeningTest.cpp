@@ -5,7 +5,7 @@
 #include "unit/fakes/FakeShell.h"
 #include "unit/fakes/MemoryRegistry.h"
 
-#include "unit/files/QStringPrinting.h"
+#include "unit/fakes/QStringPrinting.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -191,7 +191,7 @@ TEST_F(DocumentOpeningTest, ShowQuotesProgramAndArgument) {
         SCOPED_TRACE(c.parameters);
         shell.calls.clear();
         shell.openAnswers.push_back(Shell::kFileNotFound); // never examined
-        opening().show(QString::fromUtf8(c.parameters));
+        opening().startBookProgram(QString::fromUtf8(c.parameters));
         EXPECT_EQ(shell.calls, QStringList(QString::fromUtf8(c.call)));
         EXPECT_TRUE(dialogs.shown.isEmpty());
     }
@@ -216,7 +216,7 @@ TEST_F(DocumentOpeningTest, ExecSplitsFileAndParameters) {
         SCOPED_TRACE(c.args);
         shell.calls.clear();
         env.current.clear();
-        opening().exec(QString::fromUtf8(c.args));
+        opening().openFile(QString::fromUtf8(c.args));
         EXPECT_EQ(shell.calls, QStringList(QString::fromUtf8(c.call)));
         EXPECT_EQ(env.current, QStringLiteral("/Book"));
     }
@@ -259,7 +259,7 @@ TEST_F(DocumentOpeningTest, ExecFallsBackToTheAssociatedProgram) {
         dialogs.shown.clear();
         shell.openAnswers = {Shell::kNoAssociation, Shell::kFileNotFound};
         shell.findAnswers.push_back(c.found);
-        opening().exec(QString::fromUtf8(c.args));
+        opening().openFile(QString::fromUtf8(c.args));
         EXPECT_EQ(shell.calls, c.calls);
         EXPECT_EQ(dialogs.shown, c.shown);
     }
@@ -267,7 +267,7 @@ TEST_F(DocumentOpeningTest, ExecFallsBackToTheAssociatedProgram) {
 
 TEST_F(DocumentOpeningTest, ExecOpenAnswerAbove32IsSuccess) {
     shell.openAnswers.push_back(33);
-    opening().exec(QStringLiteral("a.pdf"));
+    opening().openFile(QStringLiteral("a.pdf"));
     EXPECT_EQ(shell.calls.size(), 1);
 }
 

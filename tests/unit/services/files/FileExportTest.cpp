@@ -6,7 +6,7 @@
 #include "unit/fakes/FakePlatform.h"
 #include "unit/fakes/FakeShell.h"
 
-#include "unit/files/QStringPrinting.h"
+#include "unit/fakes/QStringPrinting.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

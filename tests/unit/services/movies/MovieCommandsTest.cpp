@@ -1,4 +1,4 @@
-#include "popup/MovieCommands.h"
+#include "services/movies/MovieCommands.h"
 #include "core/QorvError.h"
 #include "unit/fakes/FakeFlashPlayer.h"
 #include "unit/fakes/FakePlatform.h"
@@ -16,8 +16,7 @@ struct Rig {
     FakeFlashPlayer main;
     FakeEnvironment env;
     FakePopupHost host;
-    QString skin;
-    MovieCommands commands{main, env, host, [this] { return skin; }};
+    MovieCommands commands{main, env, host};
 
     Rig() { env.exePath = dir.path() + "/QORVViewer"; }
     void touch(const QString& relative) {
@@ -84,7 +83,7 @@ TEST(MovieCommands, PopUpOpensTheMovieWithItsFields) {
     for (const Case& c : cases) {
         Rig rig;
         rig.touch("p.swf");
-        rig.commands.function(c.args);
+        rig.commands.run(c.args);
         ASSERT_EQ(rig.host.popups.size(), 1u) << c.args.toStdString();
         const QStringList& log = rig.popup().log;
         ASSERT_EQ(log.size(), c.popupLog.size())
@@ -109,7 +108,7 @@ TEST(MovieCommands, PopUpOpensTheMovieWithItsFields) {
 
 TEST(MovieCommands, AScaleTooLargeDiscardsThePopUpAndFails) {
     Rig rig;
-    EXPECT_THROW(rig.commands.function("PopUpForm@@@p.swf@@@1@@@99999999999@@@T"), QorvError);
+    EXPECT_THROW(rig.commands.run("PopUpForm@@@p.swf@@@1@@@99999999999@@@T"), QorvError);
     ASSERT_EQ(rig.host.popups.size(), 1u);
     EXPECT_EQ(rig.popup().log.last(), "discard");
     EXPECT_TRUE(rig.popup().flash.calls.isEmpty());
@@ -120,7 +119,7 @@ TEST(MovieCommands, CandidatesAreTriedInOrder) {
     rig.main.variables["_root.__funcRoot.appPath"] = "file://" + rig.dir.path() + "/app/";
     rig.main.variables["_root.__funcRoot.appName"] = "Book";
     rig.env.args = QStringList{rig.dir.path() + "/books/story.swf"};
-    rig.skin = "skin\\blue.swf";
+    rig.commands.MoveSkin("skin\\blue.swf");
     const QString d = rig.dir.path();
     const QStringList expected = {
         d + "/m.swf",
@@ -140,17 +139,17 @@ TEST(MovieCommands, CandidatesAreTriedInOrder) {
     for (qsizetype i = files.size() - 1; i >= 0; --i) {
         rig.touch(files[i]);
         rig.main.calls.clear();
-        rig.commands.function("PopUpForm@@@m.swf");
+        rig.commands.run("PopUpForm@@@m.swf");
         EXPECT_EQ(rig.popup().flash.calls.first(), "Movie(" + d + "/" + files[i] + ")");
     }
-    rig.commands.function("PopUpForm@@@nowhere.swf");
+    rig.commands.run("PopUpForm@@@nowhere.swf");
     EXPECT_EQ(rig.popup().flash.calls.first(), "Movie(" + d + "/QORVViewer_Page_img/contents/nowhere.swf)");
 }
 
 TEST(MovieCommands, LoadFormReplacesTheMainMovie) {
     Rig rig;
     rig.touch("q.swf");
-    rig.commands.function("LoadForm@@@q.swf@@@3");
+    rig.commands.run("LoadForm@@@q.swf@@@3");
     EXPECT_EQ(rig.main.calls, QStringList({"Stop()", "Movie(" + rig.dir.path() + "/q.swf)",
                                            "SetVariable(_root.BOOKLOAD_FIRSTPAGE,3)"}));
     EXPECT_EQ(rig.env.current, rig.dir.path());
@@ -160,11 +159,11 @@ TEST(MovieCommands, LoadFormReplacesTheMainMovie) {
 TEST(MovieCommands, OtherSubCommandsAndCapture) {
     Rig rig;
     for (const QString args : {"popupform@@@p.swf", "PopUpForm", "", "@@@", "Unknown@@@x"}) {
-        rig.commands.function(args);
+        rig.commands.run(args);
     }
     EXPECT_TRUE(rig.host.popups.empty());
     EXPECT_TRUE(rig.main.calls.isEmpty());
-    rig.commands.function("CaptureForm@@@");
+    rig.commands.run("CaptureForm@@@");
     EXPECT_EQ(rig.host.captures, 1);
 }
 

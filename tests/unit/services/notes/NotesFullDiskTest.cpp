@@ -1,9 +1,9 @@
 #include "services/notes/TextNotes.h"
 
-#include "unit/TmpfsMount.h"
 #include "unit/fakes/FakeDialogs.h"
 #include "unit/fakes/FakeDrives.h"
 #include "unit/fakes/FakeFlashPlayer.h"
+#include "unit/fakes/TmpfsMount.h"
 
 #include <QDir>
 #include <QFile>

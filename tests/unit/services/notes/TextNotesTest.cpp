@@ -169,6 +169,7 @@ TEST_F(TextNotesTest, WithoutRemovableDriveNothingIsWritten) {
     notes.loadTextFile();
 
     EXPECT_EQ(player.calls, (QStringList{kFailed, "SetVariable(loadSuccess,fail)"}));
+    EXPECT_TRUE(player.allowedFolders.isEmpty());
     EXPECT_TRUE(entries(path("fixed")).isEmpty());
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
@@ -229,6 +230,7 @@ TEST_F(TextNotesTest, NotesFolderOfAnyCaseIsReused) {
     EXPECT_EQ(readBytes(path("stick/txtdata/n.txt")), "memo");
     EXPECT_EQ(player.calls, (QStringList{kSaved, "SetVariable(loadTxt," + path("stick/txtdata/") + ")",
                                          "SetVariable(loadSuccess,success)"}));
+    EXPECT_EQ(player.allowedFolders, QStringList{path("stick/txtdata/")});
 }
 
 TEST_F(TextNotesTest, LoadTextFileNamesFolderWithoutMakingIt) {

@@ -1,12 +1,12 @@
 #include "services/recording/QORVViewerControl.h"
 
-#include "bridge/ContentCalls.h"
+#include "content/ContentCalls.h"
 #include "core/QorvError.h"
 #include "unit/fakes/FakeAudioCapture.h"
 #include "unit/fakes/FakeFlashPlayer.h"
 #include "unit/fakes/FakePlatform.h"
-#include "unit/recording/Mp3Inspection.h"
-#include "unit/recording/RecordingTestSupport.h"
+#include "unit/fakes/Mp3Inspection.h"
+#include "unit/fakes/RecordingTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "core/QorvError.h"
 #include "tests/unit/fakes/FakeDialogs.h"
 #include "tests/unit/fakes/FakePlatform.h"
-#include "tests/unit/scrap/JpegDecode.h"
+#include "tests/unit/fakes/JpegDecode.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/CommandText.h"
+
+#include <QString>
+#include <optional>
+#include <span>
+#include <utility>
+
+// A window's command vocabulary as one ordered table: each row names what it compares (the command, the
+// whole argument string or the sub-command name before the first "@@@") and the handler it runs. The first
+// row that matches runs and the rest are not looked at, so the order of the rows is part of the protocol.
+// All comparisons are exact and case-sensitive.
+namespace commandtable {
+
+enum class Match {
+    CommandAsSent,  // the command, while the argument string is still exactly as the movie sent it
+    Command,        // the command
+    ArgumentString, // the whole argument string
+    SubCommand,     // the argument string up to its first "@@@" (the whole of it when there is none)
+};
+
+// What a handler gets: the command, the argument string (with "/" turned into "\" where the window does
+// that) and, from the sub-command rows on, the parameter text after the first "@@@".
+struct Request {
+    const QString& command;
+    const QString& args;
+    const QString& parameters;
+};
+
+template <typename Window> struct Row {
+    Match match;
+    const char* name;
+    void (*run)(Window& window, const Request& request);
+};
+
+// Runs the first row of rows that matches. With turnSlashes, every "/" of the argument string becomes "\"
+// once the rows that see the argument string as sent are passed. False when no row matches.
+template <typename Window>
+bool runFirstMatch(std::span<const Row<Window>> rows, Window& window, const QString& command, QString args,
+                   bool turnSlashes) {
+    bool slashesTurned = !turnSlashes;
+    std::optional<commandtext::SubCommand> sub; // split once, when the first sub-command row is reached
+    static const QString none;
+    for (const Row<Window>& row : rows) {
+        if (row.match != Match::CommandAsSent && !slashesTurned) {
+            args = commandtext::slashesToBackslashes(std::move(args));
+            slashesTurned = true;
+        }
+        bool matches = false;
+        switch (row.match) {
+        case Match::CommandAsSent:
+        case Match::Command:
+            matches = command == QLatin1String(row.name);
+            break;
+        case Match::ArgumentString:
+            matches = args == QLatin1String(row.name);
+            break;
+        case Match::SubCommand:
+            if (!sub) {
+                sub = commandtext::subCommand(args);
+            }
+            matches = sub->name == QLatin1String(row.name);
+            break;
+        }
+        if (matches) {
+            row.run(window, Request{command, args, sub ? sub->parameters : none});
+            return true;
+        }
+    }
+    return false;
+}
+
+// A command and argument string that reach row carrying text, as a movie would send them: rows on the
+// command get text as their argument string, sub-command rows get it after "@@@", and rows on the whole
+// argument string (which cannot carry text) get exactly their name.
+template <typename Window>
+std::pair<QString, QString> commandFor(const Row<Window>& row, const QString& text,
+                                       const QString& otherCommand = QStringLiteral("QORV")) {
+    switch (row.match) {
+    case Match::CommandAsSent:
+    case Match::Command:
+        return {QLatin1String(row.name), text};
+    case Match::ArgumentString:
+        return {otherCommand, QLatin1String(row.name)};
+    case Match::SubCommand:
+        break;
+    }
+    return {otherCommand, QLatin1String(row.name) + QStringLiteral("@@@") + text};
+}
+
+} // namespace commandtable
