@@ -28,12 +28,7 @@ void ChildDispatch::route(const QString& command, const QString& args) {
 const ChildDispatch::Row ChildDispatch::kRows[] = {
     {Match::Command, "formcontrol",
      [](ChildDispatch& d, const Request& r) {
-         for (const FormControlRow& row : formControlRows()) {
-             if (r.args == QLatin1String(row.value)) {
-                 row.run(d.window_);
-                 return;
-             }
-         }
+         commandtable::runFormControl(formControlRows(), d.window_, r.args);
      }},
     {Match::SubCommand, "function_close", [](ChildDispatch& d, const Request&) { d.window_.requestClose(); }},
     {Match::SubCommand, "function_alert",

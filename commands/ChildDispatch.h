@@ -28,11 +28,7 @@ public:
 class ChildDispatch {
 public:
     using Row = commandtable::Row<ChildDispatch>;
-    // The "formcontrol" values a pop-up knows; any other value does nothing.
-    struct FormControlRow {
-        const char* value;
-        void (*run)(WindowControl& window);
-    };
+    using FormControlRow = commandtable::FormControlRow; // any other value does nothing
 
     ChildDispatch(WindowControl& window, Dialogs& dialogs, DebugOutput& debug, ChildCommandHandlers& handlers,
                   QString errorCaption);

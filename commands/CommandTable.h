@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CommandText.h"
+#include "core/WindowControl.h"
 
 #include <QString>
 #include <optional>
@@ -69,6 +70,23 @@ bool runFirstMatch(std::span<const Row<Window>> rows, Window& window, const QStr
         }
     }
     return false;
+}
+
+// A value of the "formcontrol" command and what it does to the window.
+struct FormControlRow {
+    const char* value;
+    void (*run)(WindowControl& window);
+};
+
+// Runs the row whose value is value exactly; any other value does nothing.
+inline void runFormControl(std::span<const FormControlRow> rows, WindowControl& window,
+                           const QString& value) {
+    for (const FormControlRow& row : rows) {
+        if (value == QLatin1String(row.value)) {
+            row.run(window);
+            return;
+        }
+    }
 }
 
 // A command and argument string that reach row carrying text, as a movie would send them: rows on the

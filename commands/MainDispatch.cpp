@@ -110,11 +110,5 @@ std::span<const MainDispatch::FormControlRow> MainDispatch::formControlRows() {
 }
 
 void MainDispatch::formcontrol(const QString& value) {
-    for (const FormControlRow& row : kFormControlRows) {
-        if (value == QLatin1String(row.value)) {
-            row.run(window_);
-            return;
-        }
-    }
-    // "ForceExit" and any other text: no effect.
+    commandtable::runFormControl(formControlRows(), window_, value); // "ForceExit" and the rest: no effect
 }

@@ -21,11 +21,7 @@
 class MainDispatch {
 public:
     using Row = commandtable::Row<MainDispatch>;
-    // The "formcontrol" values; any other value does nothing.
-    struct FormControlRow {
-        const char* value;
-        void (*run)(WindowControl& window);
-    };
+    using FormControlRow = commandtable::FormControlRow; // any other value does nothing
 
     MainDispatch(WindowControl& window, Dialogs& dialogs, Clock& clock, DebugOutput& debug,
                  MainCommandHandlers& handlers, QString errorCaption);
