@@ -17,42 +17,71 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 namespace {
 
+// Asks the page one question at a time until answer says it is the one wanted. The answers arrive
+// later through the event loop, possibly after this returns or with the page gone, so they go to state
+// shared with the callback, never to this function's locals.
+template <typename Answer>
+bool waitForPageAnswer(QWebEngineView* view,
+                       const std::function<void(QWebEnginePage*, std::function<void(Answer)>)>& ask,
+                       const std::function<bool(const Answer&)>& wanted, Answer* result = nullptr) {
+    struct State {
+        bool asking = false;
+        bool done = false;
+        Answer last{};
+    };
+    const auto state = std::make_shared<State>();
+    const bool found = QTest::qWaitFor(
+        [&] {
+            if (!state->asking) {
+                state->asking = true;
+                ask(view->page(), [state, wanted](Answer a) {
+                    state->asking = false;
+                    state->last = a;
+                    state->done = state->done || wanted(a);
+                });
+            }
+            QTest::qWait(20);
+            return state->done;
+        },
+        20000);
+    if (result) {
+        *result = state->last;
+    }
+    return found;
+}
+
 // The text the player's page shows, once it holds part; empty if it never does.
 QString waitForPageText(TPlayerForm& form, const QString& part) {
     auto* view = form.flashPlayerWidget()->findChild<QWebEngineView*>();
-    if (!view) {
-        return {};
-    }
     QString text;
-    (void)QTest::qWaitFor(
-        [&] {
-            view->page()->toPlainText([&](const QString& t) { text = t; });
-            QTest::qWait(20);
-            return text.contains(part);
-        },
-        20000);
-    return text.contains(part) ? text : QString();
+    const bool found = view && waitForPageAnswer<QString>(
+                                   view,
+                                   [](QWebEnginePage* page, std::function<void(QString)> answer) {
+                                       page->toPlainText([answer](const QString& t) { answer(t); });
+                                   },
+                                   [part](const QString& t) { return t.contains(part); }, &text);
+    return found ? text : QString();
 }
 
 // Waits until the movie has been handed to Ruffle and the page still runs scripts.
 bool waitForPlayerElement(TPlayerForm& form) {
     auto* view = form.flashPlayerWidget()->findChild<QWebEngineView*>();
-    bool present = false;
-    return view &&
-           QTest::qWaitFor(
-               [&] {
-                   view->page()->runJavaScript(QStringLiteral("!!document.querySelector('ruffle-player')"),
-                                               [&](const QVariant& v) { present = v.toBool(); });
-                   QTest::qWait(20);
-                   return present;
-               },
-               20000);
+    return view && waitForPageAnswer<bool>(
+                       view,
+                       [](QWebEnginePage* page, std::function<void(bool)> answer) {
+                           page->runJavaScript(QStringLiteral("!!document.querySelector('ruffle-player')"),
+                                               [answer](const QVariant& v) { answer(v.toBool()); });
+                       },
+                       [](const bool& present) { return present; });
 }
 
 // Answers the quit question with No, then with Yes: the window must still be the reader's.
