@@ -12,7 +12,8 @@
 // - the hidden input's "input" events never reach Ruffle; the composition is left to the input method;
 // - keys the input method is composing with (keyCode 229, "Process") never reach Ruffle either;
 // - on "compositionend" the committed text goes to the movie as one keydown/keyup pair per character,
-//   with that character as the key, which is what Ruffle understands as typed text;
+//   with that character as the key, which is what Ruffle understands as typed text; the hidden input keeps
+//   its value until it loses the focus (see below);
 // - text inserted without a composition goes to the movie the same way;
 // - while composing, the preedit is shown in a box of the page at the place where the reader last
 //   pointed into the player (the field being typed in), since Ruffle cannot draw it in the field.
@@ -103,9 +104,6 @@
         event.stopImmediatePropagation();
         composing = null;
         hidePreedit();
-        // The composition is over: what it left in the input is sent now, and the input starts empty for
-        // the next one.
-        source.input.value = "";
         sendText(source.player, event.data || "");
     }, true);
 
@@ -114,10 +112,23 @@
         if (source === null) return;
         event.stopImmediatePropagation();
         if (event.isComposing || composing !== null) return;
-        // Text that came without a composition (an input method committing directly, a paste).
-        const text = source.input.value;
-        source.input.value = "";
-        sendText(source.player, text);
+        // Text that came without a composition: an input method committing directly, a paste.
+        if (typeof event.data === "string") {
+            sendText(source.player, event.data);
+        } else {
+            const text = source.input.value;
+            source.input.value = "";
+            sendText(source.player, text);
+        }
+    }, true);
+
+    // The hidden input keeps what was committed into it while it has the focus: changing its value while
+    // the input method may still be composing, even right after a composition ended, makes the web engine
+    // cancel the next composition. It is emptied when it loses the focus.
+    window.addEventListener("focusout", (event) => {
+        const source = playerInput(event);
+        if (source !== null && composing === null) source.input.value = "";
+        if (source !== null) hidePreedit();
     }, true);
 
     // Keys an input method is composing with belong to it, not to the movie.

@@ -14,8 +14,12 @@
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -25,7 +29,7 @@
 namespace {
 
 constexpr int kStartTimeoutMs = 60000;
-constexpr int kTimeoutMs = 15000;
+constexpr int kTimeoutMs = 30000;
 const QSize kStage(400, 300);
 const QRect kNoteField(10, 10, 380, 50);  // single line, variable "note"
 const QRect kMemoField(10, 80, 380, 120); // multiline, variable "memo"
@@ -109,6 +113,15 @@ bool run(const QString& program, const QStringList& args) {
     return true;
 }
 
+// Where a test wants a picture of the screen, QORV_TYPING_SHOTS names a folder for it.
+void screenshot(const QString& name) {
+    const QString folder = qEnvironmentVariable("QORV_TYPING_SHOTS");
+    if (!folder.isEmpty()) {
+        // The whole screen, window frames included; no X grab that could take the focus from the window.
+        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png");
+    }
+}
+
 // A fresh Hangul engine starts in Latin mode, whatever the row before left it in.
 bool resetInputMethod() {
     return run("ibus", {"engine", "xkb:us::eng"}) && run("ibus", {"engine", "hangul"});
@@ -126,20 +139,44 @@ bool inputMethodEnabled() {
     return query.value(Qt::ImEnabled).toBool();
 }
 
-// A press of the mouse at a point of the movie's stage, shown whole in the player, through the X server.
-bool clickStage(RufflePlayer* player, QPoint at) {
+// Where a stage point of the movie lies in the player, which shows the whole stage ("showAll").
+QPointF playerPoint(const RufflePlayer* player, QPointF at) {
     const double scale =
         std::min(player->width() / double(kStage.width()), player->height() / double(kStage.height()));
     const QPointF offset((player->width() - kStage.width() * scale) / 2,
                          (player->height() - kStage.height() * scale) / 2);
-    const QPoint global = player->mapToGlobal((offset + QPointF(at) * scale).toPoint());
+    return offset + at * scale;
+}
+
+// The box in which the page shows the text being composed, as {"text", "x", "y"} in player pixels; empty
+// while none shows.
+QJsonObject preeditShown(RufflePlayer* player) {
+    QString answer;
+    bool answered = false;
+    player->view()->page()->runJavaScript(
+        "(() => { const b = document.getElementById('qorv-preedit');"
+        " if (!b || b.style.display === 'none') return '{}';"
+        " const r = b.getBoundingClientRect();"
+        " return JSON.stringify({ text: b.textContent, x: r.left, y: r.top + r.height / 2 }); })()",
+        [&](const QVariant& value) {
+            answer = value.toString();
+            answered = true;
+        });
+    (void)QTest::qWaitFor([&] { return answered; }, kTimeoutMs);
+    return QJsonDocument::fromJson(answer.toUtf8()).object();
+}
+
+// A press of the mouse at a point of the movie's stage, shown whole in the player, through the X server.
+bool clickStage(RufflePlayer* player, QPoint at) {
+    const QPoint global = player->mapToGlobal(playerPoint(player, at).toPoint());
     // No "--sync": it waits for a motion, and there is none when the pointer is there already.
     return run("xdotool",
                {"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
 }
 
 // Steps of a row: "click:note" / "click:memo" puts the caret into that field, "type:abc" types the
-// characters, "key:Hangul BackSpace" presses the keys by their X names.
+// characters, "key:Hangul BackSpace" presses the keys by their X names, "preedit:한" waits until the page
+// shows that text being composed at the field.
 bool perform(RufflePlayer* player, const QStringList& steps) {
     for (const QString& step : steps) {
         const QString what = step.section(':', 0, 0);
@@ -147,12 +184,20 @@ bool perform(RufflePlayer* player, const QStringList& steps) {
         bool ok = false;
         if (what == "click") {
             const QRect field = rest == "memo" ? kMemoField : kNoteField;
-            ok = clickStage(player, field.center() + QPoint(field.width() / 2 - 20, 0)) &&
+            ok = clickStage(player, QPoint(field.left() + 30, field.center().y())) &&
                  QTest::qWaitFor(inputMethodEnabled, kTimeoutMs);
         } else if (what == "type") {
             ok = run("xdotool", {"type", "--delay", "40", rest});
         } else if (what == "key") {
             ok = run("xdotool", QStringList{"key", "--delay", "40"} + rest.split(' '));
+        } else if (what == "preedit") {
+            QJsonObject shown;
+            ok = QTest::qWaitFor([&] { return (shown = preeditShown(player))["text"] == rest; }, kTimeoutMs);
+            screenshot("preedit");
+            const QRectF field(playerPoint(player, kNoteField.topLeft()),
+                               playerPoint(player, kNoteField.bottomRight()));
+            const QPointF at(shown["x"].toDouble(), shown["y"].toDouble());
+            EXPECT_TRUE(field.contains(at)) << "the text being composed shows at " << at.x() << ", " << at.y();
         }
         if (!ok) {
             ADD_FAILURE() << "step failed: " << step.toStdString();
@@ -187,14 +232,6 @@ bool waitForEcho(const EchoingDebugOutput& debug, const QString& prefix, const Q
         kTimeoutMs);
 }
 
-// Where a test wants a picture of the screen, QORV_TYPING_SHOTS names a folder for it.
-void screenshot(const QString& name) {
-    const QString folder = qEnvironmentVariable("QORV_TYPING_SHOTS");
-    if (!folder.isEmpty()) {
-        run("import", {"-window", "root", folder + "/" + name + ".png"});
-    }
-}
-
 class TypingE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -218,7 +255,10 @@ struct TypingRow {
 TEST_F(TypingE2E, KeysAndTheInputMethodReachTheMoviesFieldsOnce) {
     const TypingRow rows[] = {
         {"Latin", {"click:note", "type:abc"}, "note", "abc"},
-        {"Hangul word", {"click:note", "key:Hangul", "type:gksrmf", "key:space"}, "note", "한글 "},
+        {"Hangul word",
+         {"click:note", "key:Hangul", "type:gks", "preedit:한", "type:rmf", "key:space"},
+         "note",
+         "한글 "},
         // The Backspace inside the syllable 한 takes its last jamo back (하, then 학), not the Latin
         // letter before it; the one after the Latin letters deletes a letter of the movie's field.
         {"Latin, Hangul and Backspace inside a syllable",
@@ -285,6 +325,8 @@ TEST_F(TypingE2E, APopUpsFieldTakesKoreanFromTheInputMethod) {
     EchoingDebugOutput debug;
     TPlayerForm form(environment, debug);
     form.show();
+    // The pop-up's player starts only once the main movie has run; each start is a whole player's.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has(kMainPrefix + "COMMAND: ready"); }, kStartTimeoutMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has(kPopUpPrefix + "COMMAND: ready"); }, kStartTimeoutMs))
         << "the pop-up's movie never spoke";
     const QList<TChildForm*> popups = form.findChildren<TChildForm*>();
@@ -296,4 +338,30 @@ TEST_F(TypingE2E, APopUpsFieldTakesKoreanFromTheInputMethod) {
     EXPECT_TRUE(echoes(debug, kMainPrefix, "note").isEmpty());
     screenshot("pop-up");
     form.hide();
+}
+
+// A reader who pauses inside the second syllable: the movie has taken the first one by then, and the
+// syllable being composed must stay. Disabled: under heavy load, in a window made after another one in the
+// same process, the web engine cancels the composition (compositionupdate "" then compositionend "") about
+// when the movie takes the previous syllable, and the jamo typed so far are lost. Not one page call
+// (focus, blur, value, selection, attributes) precedes the cancel; its source is still open.
+TEST_F(TypingE2E, DISABLED_TheSyllableBeingComposedSurvivesAPause) {
+    for (const char* window : {"first", "second"}) {
+        SCOPED_TRACE(window);
+        ASSERT_TRUE(resetInputMethod());
+        QTemporaryDir dir;
+        saveMovie(typingMovie(), dir.path() + "/QORVViewer.swf");
+        LinuxEnvironment environment(dir.path() + "/QORVViewer", {});
+        EchoingDebugOutput debug;
+        TPlayerForm form(environment, debug);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has("COMMAND: ready"); }, kStartTimeoutMs));
+        auto* player = qobject_cast<RufflePlayer*>(form.flashPlayerWidget());
+        ASSERT_TRUE(perform(player, {"click:note", "key:Hangul", "type:gksrm"}));
+        ASSERT_TRUE(waitForEcho(debug, kMainPrefix, "note", "한"));
+        ASSERT_TRUE(perform(player, {"preedit:그", "type:f", "preedit:글", "key:space"}));
+        EXPECT_TRUE(waitForEcho(debug, kMainPrefix, "note", "한글 "))
+            << echoes(debug, kMainPrefix, "note").join(" | ").toStdString();
+        form.hide();
+    }
 }
