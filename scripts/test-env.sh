@@ -7,12 +7,15 @@ start_test_env() {
     export QTWEBENGINE_DISABLE_SANDBOX=1
     export QT_QPA_PLATFORM=xcb
     if [ -z "${QORV_KEEP_DISPLAY:-}" ] && ! { [ -n "${QORV_XVFB_PID:-}" ] && kill -0 "$QORV_XVFB_PID" 2>/dev/null; }; then
-        local n=90
-        while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-        Xvfb ":${n}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        # Xvfb picks a free display number itself and writes it once it accepts clients: two test
+        # environments started at the same moment cannot end up on one display.
+        local numberFile
+        numberFile=$(mktemp "${TMPDIR:-/tmp}/qorv-display.XXXXXX")
+        Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$numberFile" >/dev/null 2>&1 &
         QORV_XVFB_PID=$!
-        export DISPLAY=":${n}"
-        for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${n}" ] && break; sleep 0.1; done
+        for _ in $(seq 200); do [ -s "$numberFile" ] && break; sleep 0.05; done
+        export DISPLAY=":$(tr -d '[:space:]' <"$numberFile")"
+        rm -f "$numberFile"
     fi
     start_test_window_manager
     start_test_input_method

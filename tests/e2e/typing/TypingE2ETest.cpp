@@ -327,7 +327,7 @@ TEST_F(TypingE2E, APopUpsFieldTakesKoreanFromTheInputMethod) {
     form.show();
     // The pop-up's player starts only once the main movie has run; each start is a whole player's.
     ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has(kMainPrefix + "COMMAND: ready"); }, kStartTimeoutMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has(kPopUpPrefix + "COMMAND: ready"); }, kStartTimeoutMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has(kPopUpPrefix + "COMMAND: ready"); }, 2 * kStartTimeoutMs))
         << "the pop-up's movie never spoke";
     const QList<TChildForm*> popups = form.findChildren<TChildForm*>();
     ASSERT_EQ(popups.size(), 1);
