@@ -112,13 +112,12 @@
         if (source === null) return;
         event.stopImmediatePropagation();
         if (event.isComposing || composing !== null) return;
-        // Text that came without a composition: an input method committing directly, a paste.
+        // Text that came without a composition: an input method committing directly, a paste. Only the
+        // inserted text: the value still holds what earlier compositions committed.
         if (typeof event.data === "string") {
             sendText(source.player, event.data);
-        } else {
-            const text = source.input.value;
-            source.input.value = "";
-            sendText(source.player, text);
+        } else if (event.dataTransfer) {
+            sendText(source.player, event.dataTransfer.getData("text/plain"));
         }
     }, true);
 

@@ -13,12 +13,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -197,7 +197,8 @@ bool perform(RufflePlayer* player, const QStringList& steps) {
             const QRectF field(playerPoint(player, kNoteField.topLeft()),
                                playerPoint(player, kNoteField.bottomRight()));
             const QPointF at(shown["x"].toDouble(), shown["y"].toDouble());
-            EXPECT_TRUE(field.contains(at)) << "the text being composed shows at " << at.x() << ", " << at.y();
+            EXPECT_TRUE(field.contains(at))
+                << "the text being composed shows at " << at.x() << ", " << at.y();
         }
         if (!ok) {
             ADD_FAILURE() << "step failed: " << step.toStdString();
@@ -284,8 +285,8 @@ TEST_F(TypingE2E, KeysAndTheInputMethodReachTheMoviesFieldsOnce) {
         auto* player = qobject_cast<RufflePlayer*>(form.flashPlayerWidget());
         ASSERT_TRUE(perform(player, row.steps));
         EXPECT_TRUE(waitForEcho(debug, kMainPrefix, row.variable, row.expected))
-            << "the movie's " << row.variable << " went through: "
-            << echoes(debug, kMainPrefix, row.variable).join(" | ").toStdString();
+            << "the movie's " << row.variable
+            << " went through: " << echoes(debug, kMainPrefix, row.variable).join(" | ").toStdString();
         screenshot(QString(row.name).replace(' ', '-').replace(',', ""));
         form.hide();
     }
@@ -301,8 +302,8 @@ TEST_F(TypingE2E, ATypedKoreanNoteIsSavedInCodePage949) {
     form.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has("COMMAND: ready"); }, kStartTimeoutMs));
     auto* player = qobject_cast<RufflePlayer*>(form.flashPlayerWidget());
-    ASSERT_TRUE(perform(player, {"click:note", "key:Hangul", "type:gksrmf", "key:space", "key:Hangul",
-                                 "type:ok"}));
+    ASSERT_TRUE(
+        perform(player, {"click:note", "key:Hangul", "type:gksrmf", "key:space", "key:Hangul", "type:ok"}));
     ASSERT_TRUE(waitForEcho(debug, kMainPrefix, "note", "한글 ok"))
         << echoes(debug, kMainPrefix, "note").join(" | ").toStdString();
 
@@ -327,7 +328,8 @@ TEST_F(TypingE2E, APopUpsFieldTakesKoreanFromTheInputMethod) {
     form.show();
     // The pop-up's player starts only once the main movie has run; each start is a whole player's.
     ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has(kMainPrefix + "COMMAND: ready"); }, kStartTimeoutMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has(kPopUpPrefix + "COMMAND: ready"); }, 2 * kStartTimeoutMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return debug.has(kPopUpPrefix + "COMMAND: ready"); }, 2 * kStartTimeoutMs))
         << "the pop-up's movie never spoke";
     const QList<TChildForm*> popups = form.findChildren<TChildForm*>();
     ASSERT_EQ(popups.size(), 1);
