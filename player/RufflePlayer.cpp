@@ -27,8 +27,8 @@
 
 namespace {
 
-const char* const requiredFiles[] = {"qorv-player.html", "qorv-player.js", "qorv-ruffle-options.js",
-                                     "qorv-bootstrap.swf", "ruffle.js"};
+const char* const requiredFiles[] = {"qorv-player.html", "qorv-player.js",     "qorv-ruffle-options.js",
+                                     "qorv-ime.js",      "qorv-bootstrap.swf", "ruffle.js"};
 
 // Passes the page's own errors (Ruffle reports its failures there) to the program's log.
 class PlayerPage : public QWebEnginePage {

@@ -1,23 +1,107 @@
-# Sourced by the test scripts: a private X server for the end-to-end tests and the web engine settings
-# it needs, and a private sound server for the recording tests.
+# Sourced by the test scripts: a private X server under a window manager for the end-to-end tests and the
+# web engine settings it needs, a private session bus with an input method (ibus with its Hangul engine)
+# for the typing tests, and a private sound server for the recording tests. start_test_env may run again
+# in the same shell: what runs already is kept; stop_test_env ends everything it started.
 
 start_test_env() {
     export QTWEBENGINE_DISABLE_SANDBOX=1
     export QT_QPA_PLATFORM=xcb
-    if [ -z "${QORV_KEEP_DISPLAY:-}" ]; then
-        local n=90
-        while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-        Xvfb ":${n}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    if [ -z "${QORV_KEEP_DISPLAY:-}" ] && ! { [ -n "${QORV_XVFB_PID:-}" ] && kill -0 "$QORV_XVFB_PID" 2>/dev/null; }; then
+        # Xvfb picks a free display number itself and writes it once it accepts clients: two test
+        # environments started at the same moment cannot end up on one display.
+        local numberFile
+        numberFile=$(mktemp "${TMPDIR:-/tmp}/qorv-display.XXXXXX")
+        Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$numberFile" >/dev/null 2>&1 &
         QORV_XVFB_PID=$!
-        export DISPLAY=":${n}"
-        for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${n}" ] && break; sleep 0.1; done
+        for _ in $(seq 200); do [ -s "$numberFile" ] && break; sleep 0.05; done
+        export DISPLAY=":$(tr -d '[:space:]' <"$numberFile")"
+        rm -f "$numberFile"
     fi
+    start_test_window_manager
+    start_test_input_method
     start_test_sound_server
+}
+
+# A real EWMH window manager, so that windows get frames and the window manager's answers (states,
+# activation) as a reader's desktop gives them. Not started on a display the caller keeps.
+start_test_window_manager() {
+    [ -n "${QORV_KEEP_DISPLAY:-}" ] && return 0
+    if [ -n "${QORV_WM_PID:-}" ] && kill -0 "$QORV_WM_PID" 2>/dev/null; then return 0; fi
+    command -v openbox >/dev/null || { echo "test-env: no openbox, the tests run without a window manager"; return 0; }
+    openbox --sm-disable >/dev/null 2>&1 &
+    QORV_WM_PID=$!
+    # Ready once it owns the manager selection and has announced itself on the root window.
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+    done
+}
+
+stop_test_window_manager() {
+    if [ -n "${QORV_WM_PID:-}" ]; then
+        kill "$QORV_WM_PID" 2>/dev/null || true
+        wait "$QORV_WM_PID" 2>/dev/null || true
+    fi
+    unset QORV_WM_PID
+}
+
+# A session bus of our own and ibus on it with the Hangul engine (2-set layout, starting in Latin mode,
+# the Hangul key toggles), its settings in memory and its files in a private folder. The programs under
+# test reach it through Qt's ibus input context. Without ibus the typing tests skip.
+start_test_input_method() {
+    if [ -n "${QORV_IBUS_PID:-}" ] && kill -0 "$QORV_IBUS_PID" 2>/dev/null; then return 0; fi
+    command -v ibus-daemon >/dev/null && command -v dbus-daemon >/dev/null ||
+        { echo "test-env: no ibus, the input method tests will skip"; return 0; }
+    QORV_IBUS_DIR=$(mktemp -d "${TMPDIR:-/tmp}/qorv-ibus.XXXXXX") || return 0
+    mkdir -p "$QORV_IBUS_DIR/config" "$QORV_IBUS_DIR/cache"
+    local bus
+    bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile) || {
+        echo "test-env: no session bus, the input method tests will skip"; stop_test_input_method; return 0; }
+    QORV_DBUS_PID=$(echo "$bus" | sed -n 2p)
+    export DBUS_SESSION_BUS_ADDRESS=$(echo "$bus" | sed -n 1p)
+    export GSETTINGS_BACKEND=memory
+    export IBUS_ADDRESS="unix:path=$QORV_IBUS_DIR/ibus-socket"
+    # Where the daemon writes its address and process id; Qt's input context reads both from there.
+    export IBUS_ADDRESS_FILE="$QORV_IBUS_DIR/address"
+    # The in-memory configuration component; no panel; no accessibility bus for its helper programs.
+    NO_AT_BRIDGE=1 XDG_CONFIG_HOME="$QORV_IBUS_DIR/config" XDG_CACHE_HOME="$QORV_IBUS_DIR/cache" \
+        ibus-daemon --panel=disable --config=/usr/libexec/ibus-memconf --address="$IBUS_ADDRESS" \
+        --cache=refresh >"$QORV_IBUS_DIR/log" 2>&1 &
+    QORV_IBUS_PID=$!
+    local ready=""
+    for _ in $(seq 100); do
+        if timeout 5 ibus engine hangul >/dev/null 2>&1 && [ "$(timeout 5 ibus engine 2>/dev/null)" = hangul ]; then
+            ready=1
+            break
+        fi
+        sleep 0.1
+    done
+    if [ -z "$ready" ]; then
+        echo "test-env: ibus did not start with its Hangul engine, the input method tests will skip:"
+        cat "$QORV_IBUS_DIR/log"
+        stop_test_input_method
+        return 0
+    fi
+    export QT_IM_MODULE=ibus
+    export QORV_TEST_IBUS=1
+}
+
+stop_test_input_method() {
+    local pid
+    for pid in "${QORV_IBUS_PID:-}" "${QORV_DBUS_PID:-}"; do
+        [ -n "$pid" ] || continue
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    if [ -n "${QORV_IBUS_DIR:-}" ]; then rm -rf "$QORV_IBUS_DIR"; fi
+    unset QORV_IBUS_PID QORV_DBUS_PID QORV_IBUS_DIR DBUS_SESSION_BUS_ADDRESS GSETTINGS_BACKEND IBUS_ADDRESS \
+        IBUS_ADDRESS_FILE QT_IM_MODULE QORV_TEST_IBUS
 }
 
 # A sound server of our own whose default source is the monitor of a silent sink: what a test plays into
 # the sink, a recording captures. Without pulseaudio the recording tests that need it skip.
 start_test_sound_server() {
+    if [ -n "${QORV_PULSE_PID:-}" ] && kill -0 "$QORV_PULSE_PID" 2>/dev/null; then return 0; fi
     command -v pulseaudio >/dev/null || { echo "test-env: no pulseaudio, real recording tests will skip"; return 0; }
     QORV_PULSE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/qorv-pulse.XXXXXX") || return 0
     mkdir -p "$QORV_PULSE_DIR/runtime"
@@ -51,6 +135,12 @@ stop_test_sound_server() {
 }
 
 stop_test_env() {
-    if [ -n "${QORV_XVFB_PID:-}" ]; then kill "$QORV_XVFB_PID" 2>/dev/null || true; fi
     stop_test_sound_server
+    stop_test_input_method
+    stop_test_window_manager
+    if [ -n "${QORV_XVFB_PID:-}" ]; then
+        kill "$QORV_XVFB_PID" 2>/dev/null || true
+        wait "$QORV_XVFB_PID" 2>/dev/null || true
+    fi
+    unset QORV_XVFB_PID
 }
