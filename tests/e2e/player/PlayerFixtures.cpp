@@ -56,9 +56,14 @@ QString bigArgument() {
     return text;
 }
 
-std::vector<std::uint8_t> talkingMovie(const QStringList& watched) {
+std::vector<std::uint8_t> talkingMovie(const QStringList& watched, int paddingBytes) {
     swf::SwfWriter movie(stage());
     movie.setBackgroundColor(swf::Color::rgb(0xFFFFFF));
+    if (paddingBytes > 0) {
+        // A tag code no player knows; they skip it by its length.
+        constexpr std::uint16_t kUnknownTag = 1022;
+        movie.tag(kUnknownTag, std::vector<std::uint8_t>(static_cast<std::size_t>(paddingBytes), 0x5A), true);
+    }
     swf::Actions frame;
     frame.push({"counter", 0}).setVariable();
     frame.fscommand("korean", utf8(koreanArgument()));

@@ -19,8 +19,10 @@ QString bigArgument();
 // BOOKLOAD_FIRSTPAGE, then "ready". It sets __funcRoot.appPath to "/books/app/" and publishes the
 // functions of the content-call catalogue; each sends "call:<name>" with its arguments joined by "|" and
 // returns that text. From then on it counts frames in "counter" and, whenever one of the watched
-// variables changes, sends "watch:<name>" with its new value.
-std::vector<std::uint8_t> talkingMovie(const QStringList& watched = {QStringLiteral("reply")});
+// variables changes, sends "watch:<name>" with its new value. paddingBytes of a tag that players skip
+// make the file that much bigger, so that it takes a while to arrive.
+std::vector<std::uint8_t> talkingMovie(const QStringList& watched = {QStringLiteral("reply")},
+                                       int paddingBytes = 0);
 
 // A white 400 x 300 stage with a red square at (50, 50)-(150, 150) and a device-font text field over
 // (0, 200)-(400, 280) holding text; sends "ready" from its second frame.
