@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -167,6 +169,53 @@ TEST(RufflePlayerE2E, MovieAndHostTalkBothWays) {
     const QString stopped = h.player->GetVariable(QStringLiteral("counter"));
     QTest::qWait(300); // about 18 frames at the movie's rate
     EXPECT_EQ(h.player->GetVariable(QStringLiteral("counter")), stopped);
+}
+
+// Argument strings reach the host code unit for code unit as the page's fscommand handler gets them, also
+// where they are not well-formed UTF-16. Ruffle (0.6.0) itself hands the page its fscommands as UTF-8, so
+// a lone surrogate the movie made arrives as U+FFFD; everything around it, real pairs included, arrives
+// unchanged and in place.
+TEST(RufflePlayerE2E, LoneSurrogatesInArguments) {
+    QTemporaryDir temp;
+    save(surrogateMovie(), temp.path() + QStringLiteral("/surrogates.swf"));
+    Harness h;
+    h.player->Movie(temp.path() + QStringLiteral("/surrogates.swf"));
+    ASSERT_TRUE(h.waitForCommand(QStringLiteral("ready"), kStartTimeoutMs))
+        << h.debug.lines.join('\n').toStdString();
+    const QList<QString> sent = loneSurrogateArguments();
+    ASSERT_EQ(h.received.size(), sent.size() + 1);
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        QString wellFormed = sent[i];
+        for (qsizetype u = 0; u < wellFormed.size(); ++u) {
+            const bool pair = u + 1 < wellFormed.size() && wellFormed[u].isHighSurrogate() &&
+                              wellFormed[u + 1].isLowSurrogate();
+            if (pair) {
+                ++u;
+            } else if (wellFormed[u].isSurrogate()) {
+                wellFormed[u] = QChar(QChar::ReplacementCharacter);
+            }
+        }
+        EXPECT_EQ(h.received[i].first, QStringLiteral("surrogate"));
+        EXPECT_EQ(h.received[i].second, wellFormed) << "from the movie, argument " << i;
+    }
+
+    // The same texts given to the page's handler the way Ruffle calls it, in one burst as from one frame.
+    h.received.clear();
+    QString script = QStringLiteral("{ const player = document.querySelector('ruffle-player');");
+    for (const QString& argument : sent) {
+        QString escaped;
+        for (const QChar unit : argument) {
+            escaped += QStringLiteral("\\u%1").arg(unit.unicode(), 4, 16, QLatin1Char('0'));
+        }
+        script += QStringLiteral(" player.onFSCommand('surrogate', '%1');").arg(escaped);
+    }
+    script += QStringLiteral(" player.onFSCommand('done', ''); }");
+    h.player->view()->page()->runJavaScript(script);
+    ASSERT_TRUE(h.waitForCommand(QStringLiteral("done")));
+    ASSERT_EQ(h.received.size(), sent.size() + 1);
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(h.received[i].second, sent[i]) << "from the page, argument " << i;
+    }
 }
 
 // A screenshot shows the movie's shape, and Korean text in a device font draws glyphs.

@@ -163,6 +163,44 @@ std::vector<std::uint8_t> burstMovie(int count, int size) {
     return movie.finish();
 }
 
+QList<QString> loneSurrogateArguments() {
+    auto units = [](std::initializer_list<char16_t> list) {
+        QString text;
+        for (char16_t unit : list) {
+            text += QChar(unit);
+        }
+        return text;
+    };
+    return {
+        units({0xD800}),
+        units({0xDC00}),
+        units({u'a', 0xD83D, u'b'}),
+        units({u'a', 0xDE00, 0xD83D, u'b'}),
+        units({0xD83D, 0xDE00, 0xD83D}),
+        units({u'x', 0xDBFF}),
+        units({0xDFFF, u'&', u'<', 0xD800, u'"', u'@', u'@', u'@', u'/'}),
+    };
+}
+
+std::vector<std::uint8_t> surrogateMovie() {
+    swf::SwfWriter movie(stage());
+    swf::Actions frame;
+    for (const QString& argument : loneSurrogateArguments()) {
+        frame.fscommand("surrogate", [&](swf::Actions& a) {
+            a.push("");
+            for (const QChar unit : argument) {
+                // String.fromCharCode(unit)
+                a.push({static_cast<int>(unit.unicode()), 1, "String"}).getVariable();
+                a.push("fromCharCode").callMethod().stringAdd();
+            }
+        });
+    }
+    frame.fscommand("ready", "").stop();
+    movie.doAction(frame);
+    movie.showFrame();
+    return movie.finish();
+}
+
 std::vector<std::uint8_t> quietMovie() {
     swf::SwfWriter movie(stage());
     swf::Actions frame;

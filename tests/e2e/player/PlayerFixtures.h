@@ -34,6 +34,14 @@ std::vector<std::uint8_t> loadingMovie(const QStringList& urls, const QStringLis
 // Sends "start", then count times "big" with a text of size characters, then "done".
 std::vector<std::uint8_t> burstMovie(int count, int size);
 
+// Argument strings that are not well-formed UTF-16: lone high and low surrogates, a pair in the wrong
+// order, a high surrogate at the very end, mixed with a real pair and plain text.
+QList<QString> loneSurrogateArguments();
+
+// Frame 1 sends "surrogate" once with each of loneSurrogateArguments(), building them from their code
+// units at run time (a movie file cannot hold them), then "ready".
+std::vector<std::uint8_t> surrogateMovie();
+
 // Sends "ready" from its first frame and does nothing else.
 std::vector<std::uint8_t> quietMovie();
 
