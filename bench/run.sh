@@ -129,12 +129,20 @@ figure 3b "dispatch, formcontrol wsMinimized" dispatch_formcontrol_ns ns dispatc
     "the fake window's setWindowState called directly. Lower is better."
 figure 4 "start-up, launch to first fscommand" viewer_startup_ms ms chromium_startup_ms "$reference_missing" \
     "Ruffle alone in headless Chromium (new profile) playing the same quiet.swf with the viewer page's player settings, from the launch of chromium to the page's fscommand handler; ours is QORVViewer -p quiet.swf from its launch to the command's line on its standard error (median of 3). Lower is better."
-figure 5 "fscommand throughput (higher is better)" player_burst_per_s commands/s chromium_burst_per_s "$reference_missing" \
-    "the same burst.swf in Ruffle alone in headless Chromium, from the page handler's call with \"start\" to its call with \"done\", 1000 commands of 50 KB between them; ours is the same interval at the host's command handler of RufflePlayer (median of 3). Higher is better."
+figure 5 "fscommand throughput, main window (higher is better)" viewer_burst_per_s commands/s chromium_burst_per_s "$reference_missing" \
+    "the same burst.swf in Ruffle alone in headless Chromium, from the page handler's call with \"start\" to its call with \"done\" of the second (warm) round, 1000 commands of distinct 50 KB texts between them; ours is QORVViewer -p burst.swf, the same interval between the commands' lines on its standard error, so through the main window's dispatch and its debug line (median of 3). Higher is better."
+figure 5b "fscommand throughput, player only (higher is better)" player_burst_per_s commands/s chromium_burst_per_s "$reference_missing" \
+    "as 5, ours timed at the host's command handler of a bare RufflePlayer (median of 3). Higher is better."
 figure 6 "recording, stop to completion call" recording_stop_ms ms recording_flush_ms "" \
     "the MP3 encoder's flush + writing and closing the file of a 300 ms recording, the work a stop cannot avoid; ours is QORVViewerControl::StopRecording to the call into the content ($(note recording_stop_ms), median of 20). Lower is better."
 figure 7 "memory, whole process tree (PSS)" viewer_pss_mb MB chromium_pss_mb "$reference_missing" \
     "headless Chromium with Ruffle alone playing quiet.swf, all its processes; ours is QORVViewer -p quiet.swf with its web engine processes; proportional set sizes summed, 3 s after the first fscommand (median of 3). Lower is better."
+figure 8 "pop-up, \"PopUpForm\" to its first fscommand" viewer_popup_ms ms viewer_startup_ms "" \
+    "our own start-up (4); ours is QORVViewer -p popper.swf, from the main window's debug line of the \"function\" command with PopUpForm to the pop-up's debug line of its movie's first fscommand (median of 3). Lower is better."
+figure 9 "memory added by one open pop-up (PSS)" viewer_popup_pss_mb MB none "an absolute figure" \
+    "none; the whole process tree's PSS settled with the pop-up open, less the same before the pop-up was asked for (median of 3). Lower is better."
+figure 10 "SetVariable -> movie -> fscommand round trip" roundtrip_ms ms movie_frame_ms "" \
+    "one frame of the movie (60 fps); ours is RufflePlayer::SetVariable to the movie's fscommand that reports the change, seen at the host's handler (mean of 50). Lower is better."
 
 echo
 echo "== figures (ratio = ours / reference; $(nproc) cores, load average $load_before at the start," \

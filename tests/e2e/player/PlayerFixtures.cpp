@@ -142,23 +142,53 @@ std::vector<std::uint8_t> loadingMovie(const QStringList& urls, const QStringLis
     return movie.finish();
 }
 
-std::vector<std::uint8_t> burstMovie(int count, int size) {
+std::vector<std::uint8_t> burstMovie(int count, int size, int rounds) {
     swf::SwfWriter movie(stage());
-    swf::Actions frame;
     const std::string big(static_cast<std::size_t>(size), 'x');
-    frame.push({"big", big}).setVariable();
-    frame.push({"i", 0}).setVariable();
-    frame.fscommand("start", "");
-    const swf::Label loop = frame.newLabel();
-    const swf::Label done = frame.newLabel();
-    frame.bind(loop);
-    frame.push("i").getVariable().push(count).less2().not_().if_(done);
-    frame.fscommand("big", [](swf::Actions& a) { a.push("big").getVariable(); });
-    frame.push({"i", "i"}).getVariable().increment().setVariable();
-    frame.jump(loop);
-    frame.bind(done);
-    frame.fscommand("done", "").stop();
-    movie.doAction(frame);
+    for (int round = 0; round < rounds; ++round) {
+        swf::Actions frame;
+        frame.push({"big", big}).setVariable();
+        frame.push({"i", 0}).setVariable();
+        frame.fscommand("start", std::to_string(round));
+        const swf::Label loop = frame.newLabel();
+        const swf::Label done = frame.newLabel();
+        frame.bind(loop);
+        frame.push("i").getVariable().push(count).less2().not_().if_(done);
+        // i + ":" + big: a new text for every command.
+        frame.fscommand("big", [](swf::Actions& a) {
+            a.push("i").getVariable().push(":").stringAdd().push("big").getVariable().stringAdd();
+        });
+        frame.push({"i", "i"}).getVariable().increment().setVariable();
+        frame.jump(loop);
+        frame.bind(done);
+        frame.fscommand("done", std::to_string(round));
+        if (round + 1 == rounds) {
+            frame.stop();
+        }
+        movie.doAction(frame);
+        movie.showFrame();
+    }
+    return movie.finish();
+}
+
+std::vector<std::uint8_t> popUpMovie(const QString& popUpRest, int waitMs) {
+    swf::SwfWriter movie(stage());
+    swf::Actions first;
+    first.fscommand("ready", "");
+    first.push("__opened_at").getTime().setVariable();
+    movie.doAction(first);
+    movie.showFrame();
+    // Frames 2 and 3 loop until the time has come.
+    swf::Actions wait;
+    const swf::Label notYet = wait.newLabel();
+    wait.getTime().push("__opened_at").getVariable().subtract().push(waitMs).less2().if_(notYet);
+    wait.fscommand("function", "PopUpForm@@@" + utf8(popUpRest)).stop();
+    wait.bind(notYet);
+    movie.doAction(wait);
+    movie.showFrame();
+    swf::Actions back;
+    back.gotoFrame(1).play();
+    movie.doAction(back);
     movie.showFrame();
     return movie.finish();
 }

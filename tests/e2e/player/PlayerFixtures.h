@@ -31,8 +31,13 @@ std::vector<std::uint8_t> drawingMovie(const QString& text);
 // Loads each URL with loadVariablesNum into _level0 in frame 1, then watches the named variables.
 std::vector<std::uint8_t> loadingMovie(const QStringList& urls, const QStringList& watched);
 
-// Sends "start", then count times "big" with a text of size characters, then "done".
-std::vector<std::uint8_t> burstMovie(int count, int size);
+// One frame per round: "start" with the round's number, then count times "big" with a distinct text of
+// size characters (the command's number in front of a fixed text), then "done" with the round's number;
+// it stops after the last round.
+std::vector<std::uint8_t> burstMovie(int count, int size, int rounds = 1);
+
+// Sends "ready", waits waitMs, then sends "function" with "PopUpForm@@@" + popUpRest, and stops.
+std::vector<std::uint8_t> popUpMovie(const QString& popUpRest, int waitMs);
 
 // Argument strings that are not well-formed UTF-16: lone high and low surrogates, a pair in the wrong
 // order, a high surrogate at the very end, mixed with a real pair and plain text.
