@@ -108,7 +108,7 @@ RufflePlayer::DeviceFonts RufflePlayer::koreanFonts() {
 RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     : QWidget(parent), debug_(debug), host_(new PlayerPageHost(this)), filesFolder_(filesFolder()) {
     PlayerWebProfile& web = PlayerWebProfile::instance();
-    hostName_ = web.addPlayer(&files_, &debug_);
+    pageId_ = web.addPlayer(&files_, &debug_);
     files_.allowFolder(filesFolder_);
     fonts_ = koreanFonts();
     for (const QString& folder : std::as_const(fonts_.folders)) {
@@ -172,18 +172,14 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
 }
 
 void RufflePlayer::loadPage() {
-    QUrl page;
-    page.setScheme(QLatin1String(PlayerWebProfile::scheme));
-    page.setHost(hostName_);
-    page.setPath(filesFolder_ + QStringLiteral("/qorv-player.html"));
-    page_->load(page);
+    page_->load(PlayerWebProfile::url(pageId_, filesFolder_ + QStringLiteral("/qorv-player.html")));
 }
 
 RufflePlayer::~RufflePlayer() {
     for (QEventLoop* loop : std::as_const(waiting_)) {
         loop->quit();
     }
-    PlayerWebProfile::instance().removePlayer(hostName_);
+    PlayerWebProfile::instance().removePlayer(pageId_);
 }
 
 QString RufflePlayer::filesFolder() {
