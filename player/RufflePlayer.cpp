@@ -7,6 +7,7 @@
 #include "player/PlayerProtocol.h"
 #include "player/PlayerWebProfile.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -123,7 +124,8 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, true);
-    page_->setBackgroundColor(Qt::white);
+    // The page's own colour while it says the movie is loading, so that no white area comes first.
+    page_->setBackgroundColor(QColor(0xf2, 0xf2, 0xf2));
 
     QWebEngineScript channelScript;
     channelScript.setName(QStringLiteral("qwebchannel"));

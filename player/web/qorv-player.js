@@ -83,8 +83,15 @@ window.qorv = (() => {
         return response;
     };
 
+    // ---- while a movie starts the page says so, rather than showing an empty area
+    function showLoading(shown) {
+        const box = document.getElementById("loading");
+        if (box) box.classList.toggle("hidden", !shown);
+    }
+
     // ---- problems shown instead of a movie
     function showProblem(text) {
+        showLoading(false);
         const box = document.getElementById("problem");
         box.textContent = text;
         box.style.display = "block";
@@ -158,6 +165,7 @@ window.qorv = (() => {
         if (movie && movie.element) movie.element.remove();
         movie = null;
         hideProblem();
+        showLoading(false);
     }
 
     function isRootVariable(name) {
@@ -187,6 +195,7 @@ window.qorv = (() => {
         const api = element.ruffle();
         element.onFSCommand = onFSCommand;
         movie = { element, api, state: "booting", book, mark, started: performance.now() };
+        showLoading(true);
         const config = {
             url: options.bootstrap,
             parameters: { __qorv_book: book },
@@ -233,6 +242,7 @@ window.qorv = (() => {
         if (movie !== m || m.state !== "booting") return;
         if (asText(callMovie("__qorv_get", "_level0." + markVariable)) === m.mark) {
             m.state = "playing";
+            showLoading(false);
             if (host) host.movieStarted();
             schedule();
             return;
