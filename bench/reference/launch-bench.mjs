@@ -3,8 +3,8 @@
 // the viewer through its main window, to the command's line on its standard error); and the viewer's
 // pop-up: "PopUpForm" sent to the pop-up movie's first fscommand, and the memory one open pop-up adds.
 //
-// node launch-bench.mjs --movies DIR [--viewer PATH] [--chromium PATH --ruffle DIR] [--rounds N]
-//                       [--settle-ms N] [--timeout-ms N]
+// node launch-bench.mjs --movies DIR [--viewer PATH] [--chromium PATH] [--engine-page PATH] [--ruffle DIR]
+//                       [--rounds N] [--settle-ms N] [--timeout-ms N]
 //
 // Start-up: from just before the process is spawned to the first fscommand of quiet.swf reaching the
 // host (the viewer's command line on its standard error) or the page's script (a request to the web
@@ -273,8 +273,8 @@ if (options.viewer) {
     }
 }
 
-// ---- Ruffle alone in headless Chromium
-if (options.chromium) {
+// ---- Ruffle alone: in headless Chromium, and in the viewer's own web engine (--engine-page, a bare view)
+if ((options.chromium || options["engine-page"]) && options.ruffle) {
     const ruffle = resolve(options.ruffle);
     const waiting = new Map(); // run -> resolve(fields, time)
     const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".swf": "application/x-shockwave-flash" };
@@ -312,43 +312,56 @@ if (options.chromium) {
         `--user-data-dir=${profile}`, "--window-size=800,600",
         `http://127.0.0.1:${port}/ruffle-alone.html?movie=${movie}&run=${run}`,
     ];
-    const browse = async (movie, extra) => {
-        const run = String(++runs);
-        const profile = mkdtempSync(join(tmpdir(), "ruffle-alone-profile."));
-        const first = expect(run, "first");
-        const done = expect(run, "done");
-        const result = await launch("chromium", options.chromium, chromiumArgs(profile, movie, run), process.env,
-            (child, keep) => {
-                child.stderr.on("data", (chunk) => keep(chunk.toString()));
-                return first.then(({ fields, at }) => {
-                    if (fields.event === "failed") throw new Error("Ruffle could not load the movie: " + fields.error);
-                    return at;
-                });
-            }, () => (extra ? extra(done) : {}));
-        rmSync(profile, { recursive: true, force: true });
-        return result;
-    };
-    const results = [];
-    for (let round = 0; round < rounds; ++round) results.push(await browse("quiet.swf"));
-    report("Ruffle alone (headless Chromium, quiet.swf)", results, "chromium");
-
-    const bursts = [];
-    for (let round = 0; round < rounds; ++round) {
-        const r = await browse("burst.swf", async (done) => {
-            const answer = await Promise.race([done, deadline(timeoutMs).then(() => null)]);
-            return answer ? { burst: answer.fields } : { burstError: "no done report" };
-        });
-        if (r.burst) bursts.push({ ms: Number(r.burst.ms), count: Number(r.burst.count), chars: Number(r.burst.chars) });
+    const url = (movie, run) => `http://127.0.0.1:${port}/ruffle-alone.html?movie=${movie}&run=${run}`;
+    const browsers = [];
+    if (options.chromium) {
+        browsers.push({ key: "chromium", name: "headless Chromium", temporaryProfile: true,
+            command: options.chromium, args: (profile, movie, run) => chromiumArgs(profile, movie, run), env: process.env });
     }
-    if (bursts.length > 0) {
-        const ms = median(bursts.map((b) => b.ms));
-        const count = bursts[0].count;
-        console.log(`Ruffle alone (headless Chromium, burst.swf): ${count} x ${(bursts[0].chars / count / 1024).toFixed(0)} KB ` +
-            `fscommands in ${bursts.map((b) => b.ms.toFixed(0)).join(", ")} ms (median ${ms.toFixed(0)} ms) = ` +
-            `${(count * 1000 / ms).toFixed(0)} commands/s`);
-        value("chromium_burst_per_s", (count * 1000) / ms, "commands/s");
-    } else {
-        console.log("Ruffle alone (headless Chromium, burst.swf): no burst finished");
+    if (options["engine-page"]) {
+        browsers.push({ key: "engine", name: "the viewer's web engine, a bare view", temporaryProfile: false,
+            command: options["engine-page"], args: (profile, movie, run) => [url(movie, run)],
+            env: { ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1" } });
+    }
+    for (const browser of browsers) {
+        const browse = async (movie, extra) => {
+            const run = String(++runs);
+            const profile = browser.temporaryProfile ? mkdtempSync(join(tmpdir(), "ruffle-alone-profile.")) : null;
+            const first = expect(run, "first");
+            const done = expect(run, "done");
+            const result = await launch(browser.key, browser.command, browser.args(profile, movie, run), browser.env,
+                (child, keep) => {
+                    child.stderr.on("data", (chunk) => keep(chunk.toString()));
+                    return first.then(({ fields, at }) => {
+                        if (fields.event === "failed") throw new Error("Ruffle could not load the movie: " + fields.error);
+                        return at;
+                    });
+                }, () => (extra ? extra(done) : {}));
+            if (profile) rmSync(profile, { recursive: true, force: true });
+            return result;
+        };
+        const results = [];
+        for (let round = 0; round < rounds; ++round) results.push(await browse("quiet.swf"));
+        report(`Ruffle alone (${browser.name}, quiet.swf)`, results, browser.key);
+
+        const bursts = [];
+        for (let round = 0; round < rounds; ++round) {
+            const r = await browse("burst.swf", async (done) => {
+                const answer = await Promise.race([done, deadline(timeoutMs).then(() => null)]);
+                return answer ? { burst: answer.fields } : { burstError: "no done report" };
+            });
+            if (r.burst) bursts.push({ ms: Number(r.burst.ms), count: Number(r.burst.count), chars: Number(r.burst.chars) });
+        }
+        if (bursts.length > 0) {
+            const ms = median(bursts.map((b) => b.ms));
+            const count = bursts[0].count;
+            console.log(`Ruffle alone (${browser.name}, burst.swf): ${count} x ${(bursts[0].chars / count / 1024).toFixed(0)} KB ` +
+                `fscommands in ${bursts.map((b) => b.ms.toFixed(0)).join(", ")} ms (median ${ms.toFixed(0)} ms) = ` +
+                `${(count * 1000 / ms).toFixed(0)} commands/s`);
+            value(`${browser.key}_burst_per_s`, (count * 1000) / ms, "commands/s");
+        } else {
+            console.log(`Ruffle alone (${browser.name}, burst.swf): no burst finished`);
+        }
     }
     server.close();
 }
