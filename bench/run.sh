@@ -32,7 +32,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
 fi
 echo "== building the benchmarks in $build_dir"
 cmake --build "$build_dir" -j2 --target scrap_bench recording_bench dispatch_bench capture_bench \
-    qorv_player_bench qorv_bench_movies QORVViewer >"$build_dir/bench-build.log" 2>&1 || {
+    qorv_player_bench qorv_bench_movies qorv_engine_page QORVViewer >"$build_dir/bench-build.log" 2>&1 || {
     tail -30 "$build_dir/bench-build.log"
     echo "bench: the build failed (whole log: $build_dir/bench-build.log)" >&2
     exit 1
@@ -85,8 +85,9 @@ elif [ ! -f "$ruffle_dir/ruffle.js" ]; then
 elif ! command -v node >/dev/null; then
     reference_missing="node is not installed"
 fi
-launch_args=(--movies "$movies" --viewer "$build_dir/QORVViewer" --rounds 3 --settle-ms 3000)
-[ -n "$reference_missing" ] || launch_args+=(--chromium "$chromium" --ruffle "$ruffle_dir")
+launch_args=(--movies "$movies" --viewer "$build_dir/QORVViewer" --rounds 3 --settle-ms 3000 --ruffle "$ruffle_dir")
+[ -n "$reference_missing" ] || launch_args+=(--chromium "$chromium")
+[ ! -x "$build_dir/bench/player/qorv_engine_page" ] || launch_args+=(--engine-page "$build_dir/bench/player/qorv_engine_page")
 if command -v node >/dev/null; then
     run launch node bench/reference/launch-bench.mjs "${launch_args[@]}"
 else
@@ -129,12 +130,24 @@ figure 3b "dispatch, formcontrol wsMinimized" dispatch_formcontrol_ns ns dispatc
     "the fake window's setWindowState called directly. Lower is better."
 figure 4 "start-up, launch to first fscommand" viewer_startup_ms ms chromium_startup_ms "$reference_missing" \
     "Ruffle alone in headless Chromium (new profile) playing the same quiet.swf with the viewer page's player settings, from the launch of chromium to the page's fscommand handler; ours is QORVViewer -p quiet.swf from its launch to the command's line on its standard error (median of 3). Lower is better."
-figure 5 "fscommand throughput (higher is better)" player_burst_per_s commands/s chromium_burst_per_s "$reference_missing" \
-    "the same burst.swf in Ruffle alone in headless Chromium, from the page handler's call with \"start\" to its call with \"done\", 1000 commands of 50 KB between them; ours is the same interval at the host's command handler of RufflePlayer (median of 3). Higher is better."
+figure 4b "start-up, against Ruffle in the same engine" viewer_startup_ms ms engine_startup_ms "" \
+    "Ruffle alone in the viewer's own web engine (Qt WebEngine, a bare view of the same reference page served over http, bench/player/EnginePage.cpp), the rest as 4. Lower is better."
+figure 5 "fscommand throughput, main window (higher is better)" viewer_burst_per_s commands/s engine_burst_per_s "" \
+    "the same burst.swf in Ruffle alone in the viewer's own web engine (as 4b), from the page handler's call with \"start\" to its call with \"done\" of the second (warm) round, 1000 commands of distinct 50 KB texts between them; ours is QORVViewer -p burst.swf, the same interval between the commands' lines on its standard error, so through the main window's dispatch and its debug line (median of 3). Higher is better."
+figure 5b "fscommand throughput, against headless Chromium" viewer_burst_per_s commands/s chromium_burst_per_s "$reference_missing" \
+    "as 5, Ruffle alone in headless Chromium. Higher is better."
+figure 5c "fscommand throughput, player only" player_burst_per_s commands/s engine_burst_per_s "" \
+    "as 5, ours timed at the host's command handler of a bare RufflePlayer (median of 3). Higher is better."
 figure 6 "recording, stop to completion call" recording_stop_ms ms recording_flush_ms "" \
     "the MP3 encoder's flush + writing and closing the file of a 300 ms recording, the work a stop cannot avoid; ours is QORVViewerControl::StopRecording to the call into the content ($(note recording_stop_ms), median of 20). Lower is better."
 figure 7 "memory, whole process tree (PSS)" viewer_pss_mb MB chromium_pss_mb "$reference_missing" \
     "headless Chromium with Ruffle alone playing quiet.swf, all its processes; ours is QORVViewer -p quiet.swf with its web engine processes; proportional set sizes summed, 3 s after the first fscommand (median of 3). Lower is better."
+figure 8 "pop-up, \"PopUpForm\" to its first fscommand" viewer_popup_ms ms viewer_startup_ms "" \
+    "our own start-up (4); ours is QORVViewer -p popper.swf, from the main window's debug line of the \"function\" command with PopUpForm to the pop-up's debug line of its movie's first fscommand (median of 3). Lower is better."
+figure 9 "memory added by one open pop-up (PSS)" viewer_popup_pss_mb MB none "an absolute figure" \
+    "none; the whole process tree's PSS settled with the pop-up open, less the same before the pop-up was asked for (median of 3). Lower is better."
+figure 10 "SetVariable -> movie -> fscommand round trip" roundtrip_ms ms movie_frame_ms "" \
+    "one frame of the movie (60 fps); ours is RufflePlayer::SetVariable to the movie's fscommand that reports the change, seen at the host's handler (mean of 50). Lower is better."
 
 echo
 echo "== figures (ratio = ours / reference; $(nproc) cores, load average $load_before at the start," \

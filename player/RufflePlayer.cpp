@@ -7,6 +7,7 @@
 #include "player/PlayerProtocol.h"
 #include "player/PlayerWebProfile.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -109,7 +110,7 @@ RufflePlayer::DeviceFonts RufflePlayer::koreanFonts() {
 RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     : QWidget(parent), debug_(debug), host_(new PlayerPageHost(this)), filesFolder_(filesFolder()) {
     PlayerWebProfile& web = PlayerWebProfile::instance();
-    hostName_ = web.addPlayer(&files_, &debug_);
+    pageId_ = web.addPlayer(&files_, &debug_);
     files_.allowFolder(filesFolder_);
     fonts_ = koreanFonts();
     for (const QString& folder : std::as_const(fonts_.folders)) {
@@ -124,7 +125,8 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, true);
-    page_->setBackgroundColor(Qt::white);
+    // The page's own colour while it says the movie is loading, so that no white area comes first.
+    page_->setBackgroundColor(QColor(0xf2, 0xf2, 0xf2));
 
     QWebEngineScript channelScript;
     channelScript.setName(QStringLiteral("qwebchannel"));
@@ -173,18 +175,14 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
 }
 
 void RufflePlayer::loadPage() {
-    QUrl page;
-    page.setScheme(QLatin1String(PlayerWebProfile::scheme));
-    page.setHost(hostName_);
-    page.setPath(filesFolder_ + QStringLiteral("/qorv-player.html"));
-    page_->load(page);
+    page_->load(PlayerWebProfile::url(pageId_, filesFolder_ + QStringLiteral("/qorv-player.html")));
 }
 
 RufflePlayer::~RufflePlayer() {
     for (QEventLoop* loop : std::as_const(waiting_)) {
         loop->quit();
     }
-    PlayerWebProfile::instance().removePlayer(hostName_);
+    PlayerWebProfile::instance().removePlayer(pageId_);
 }
 
 QString RufflePlayer::filesFolder() {

@@ -14,10 +14,7 @@ source scripts/test-env.sh
 start_test_env
 trap stop_test_env EXIT
 
-# A test that fails is run once more and fails the run only if it fails again: one end-to-end test
-# (RufflePlayerE2E.VariablesSetBeforeTheBookRunsAreKept) loses a read now and then while a book replaces
-# another, a race in the player that is still open. Every failure stays in the log.
-ctest --preset default -j "$jobs" --repeat until-pass:2
+ctest --preset default -j "$jobs"
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs" --target qorv_unit_tests

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     QTemporaryDir temp;
     using namespace playerfixtures;
     save(quietMovie(), temp.path() + "/quiet.swf");
-    save(burstMovie(1000, kBigArgumentSize), temp.path() + "/burst.swf");
+    save(burstMovie(kBurst, kBigArgumentSize, 2), temp.path() + "/burst.swf");
     save(talkingMovie({"reply"}), temp.path() + "/talk.swf");
 
     for (int round = 0; round < rounds; ++round) {
@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
     }
 
     {
-        // From the handler's call with "start" to its call with "done", as the reference page times it.
+        // From the handler's call with "start" to its call with "done" of the second (warm) round, as the
+        // reference page times it.
         std::vector<double> perSecond;
         QElapsedTimer clock;
         qint64 startNs = -1;
@@ -144,7 +145,8 @@ int main(int argc, char** argv) {
             b->player->setFSCommandHandler([&](const QString& c, const QString& a) {
                 if (c == QLatin1String("start")) {
                     startNs = clock.nsecsElapsed();
-                } else if (c == QLatin1String("done")) {
+                    b->received.clear();
+                } else if (c == QLatin1String("done") && a == QLatin1String("1")) {
                     doneNs = clock.nsecsElapsed();
                 }
                 b->received.append({c, a});
@@ -184,9 +186,12 @@ int main(int argc, char** argv) {
                 });
             });
         }
+        const double tripMs = double(clock.elapsed()) / trips;
         std::printf(
             "SetVariable -> movie -> fscommand round trip     %7.1f ms (mean of %d, movie at 60 fps)\n",
-            double(clock.elapsed()) / trips, trips);
+            tripMs, trips);
+        std::printf("value roundtrip_ms %.2f ms\n", tripMs);
+        std::printf("value movie_frame_ms %.2f ms\n", 1000.0 / 60.0);
         clock.restart();
         for (int i = 0; i < trips; ++i) {
             b.player->GetVariable("counter");

@@ -1,8 +1,10 @@
 // Start-up and memory from the launch of a process, for the viewer and for Ruffle alone in headless
-// Chromium, on the same movie files; and Chromium's fscommand throughput on the burst movie.
+// Chromium, on the same movie files; the fscommand throughput of the burst movie's warm round in both (for
+// the viewer through its main window, to the command's line on its standard error); and the viewer's
+// pop-up: "PopUpForm" sent to the pop-up movie's first fscommand, and the memory one open pop-up adds.
 //
-// node launch-bench.mjs --movies DIR [--viewer PATH] [--chromium PATH --ruffle DIR] [--rounds N]
-//                       [--settle-ms N] [--timeout-ms N]
+// node launch-bench.mjs --movies DIR [--viewer PATH] [--chromium PATH] [--engine-page PATH] [--ruffle DIR]
+//                       [--rounds N] [--settle-ms N] [--timeout-ms N]
 //
 // Start-up: from just before the process is spawned to the first fscommand of quiet.swf reaching the
 // host (the viewer's command line on its standard error) or the page's script (a request to the web
@@ -144,27 +146,135 @@ function report(name, results, keyPrefix) {
 }
 
 // ---- the viewer
-if (options.viewer) {
-    const results = [];
-    const env = { ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1" };
-    for (let round = 0; round < rounds; ++round) {
-        results.push(await launch("viewer", options.viewer, ["-p", join(movies, "quiet.swf")], env,
-            (child, keep) => new Promise((done) => {
-                let text = "";
-                child.stderr.on("data", (chunk) => {
-                    const at = now();
-                    keep(chunk.toString());
-                    text += chunk.toString();
-                    if (/COMMAND: ready\b/.test(text)) done(at);
-                    if (text.length > 1 << 20) text = text.slice(-4096);
-                });
-            })));
-    }
-    report("viewer (QORVViewer -p quiet.swf)", results, "viewer");
+// Calls onLine(the line's first 200 characters, the time its end arrived) for each line of a stream,
+// without turning megabytes of long lines into text.
+function lineWatcher(stream, onLine) {
+    let head = "";
+    stream.on("data", (chunk) => {
+        const at = now();
+        let from = 0;
+        for (;;) {
+            const end = chunk.indexOf(10, from);
+            const stop = end < 0 ? chunk.length : end;
+            if (head.length < 200) head += chunk.toString("utf8", from, Math.min(stop, from + 200 - head.length));
+            if (end < 0) break;
+            onLine(head, at);
+            head = "";
+            from = end + 1;
+        }
+    });
 }
 
-// ---- Ruffle alone in headless Chromium
-if (options.chromium) {
+// Starts the viewer with args in cwd; waitLine(pattern) gives the time the first line matching pattern
+// arrived (patterns are registered before the lines can come: pass them all in `patterns`).
+async function runViewer(args, cwd, patterns, body) {
+    const env = { ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1" };
+    const started = now();
+    const child = spawn(options.viewer, args, { cwd, env, stdio: ["ignore", "ignore", "pipe"] });
+    const seen = new Map();
+    const waiting = new Map();
+    const counts = new Map();
+    const countsAt = new Map(); // name -> the counts when it was first seen
+    let tail = "";
+    lineWatcher(child.stderr, (head, at) => {
+        tail = (tail + head + "\n").slice(-1500);
+        for (const [name, pattern] of Object.entries(patterns)) {
+            if (!pattern.test(head)) continue;
+            counts.set(name, (counts.get(name) || 0) + 1);
+            if (seen.has(name)) continue;
+            seen.set(name, at);
+            countsAt.set(name, new Map(counts));
+            if (waiting.has(name)) waiting.get(name)(at);
+        }
+    });
+    let exitCode = null;
+    const exited = new Promise((done) => child.on("exit", (code) => { exitCode = code; done(); }));
+    const waitLine = (name) => seen.has(name) ? Promise.resolve(seen.get(name)) :
+        Promise.race([
+            new Promise((done) => waiting.set(name, done)),
+            exited.then(() => { throw new Error(`exited with ${exitCode} before ${name}`); }),
+            deadline(timeoutMs).then(() => { throw new Error(`no ${name} within ${timeoutMs} ms`); }),
+        ]);
+    try {
+        const countAt = (when, name) => countsAt.get(when)?.get(name) || 0;
+        return await body({ child, started, waitLine, countAt });
+    } catch (error) {
+        return { error: String(error.message || error) + "; standard error ends: " + tail.slice(-400).replace(/\s+/g, " ") };
+    } finally {
+        await end(child);
+    }
+}
+
+const mainLine = (command, args) =>
+    new RegExp("^\\[TPlayerForm::FlashPlayerFSCommand\\] COMMAND: " + command + " {3}ARGS: " + (args ?? ""));
+const popUpLine = (command) => new RegExp("^\\[TChildForm::ShockwaveFlash1FSCommand\\] COMMAND: " + command + " {3}");
+
+if (options.viewer) {
+    const results = [];
+    for (let round = 0; round < rounds; ++round) {
+        results.push(await runViewer(["-p", join(movies, "quiet.swf")], movies, { ready: mainLine("ready") },
+            async ({ child, started, waitLine }) => {
+                const at = await waitLine("ready");
+                await sleep(settleMs);
+                return { ms: at - started, memory: memory(child.pid) };
+            }));
+    }
+    report("viewer (QORVViewer -p quiet.swf)", results, "viewer");
+
+    // The warm round of burst.swf, through the main window's dispatch to its debug line.
+    const bursts = [];
+    for (let round = 0; round < rounds; ++round) {
+        const r = await runViewer(["-p", join(movies, "burst.swf")], movies,
+            { start: mainLine("start", "1$"), big: mainLine("big", "\\d"), done: mainLine("done", "1$") },
+            async ({ waitLine, countAt }) => {
+                const start = await waitLine("start");
+                const done = await waitLine("done");
+                return { ms: done - start, count: countAt("done", "big") - countAt("start", "big") };
+            });
+        if (r.error) console.log(`viewer (burst.swf): one launch failed: ${r.error}`);
+        else bursts.push(r);
+    }
+    if (bursts.length > 0) {
+        const ms = median(bursts.map((b) => b.ms));
+        console.log(`viewer (QORVViewer -p burst.swf, warm round to the debug line): ${bursts[0].count} x 50 KB ` +
+            `in ${bursts.map((b) => b.ms.toFixed(0)).join(", ")} ms (median ${ms.toFixed(0)} ms) = ` +
+            `${(bursts[0].count * 1000 / ms).toFixed(0)} commands/s`);
+        value("viewer_burst_per_s", (bursts[0].count * 1000) / ms, "commands/s");
+    }
+
+    // popper.swf: "ready", then 5 s later "function" PopUpForm of _Page_img/contents/popup.swf (found
+    // relative to the current folder, the movies' folder).
+    const popUps = [];
+    for (let round = 0; round < rounds; ++round) {
+        const r = await runViewer(["-p", join(movies, "popper.swf")], movies,
+            { ready: mainLine("ready"), popUp: mainLine("function", "PopUpForm@@@"), popUpReady: popUpLine("ready") },
+            async ({ child, waitLine }) => {
+                await waitLine("ready");
+                await sleep(Math.min(settleMs, 3500));
+                const before = memory(child.pid);
+                const sent = await waitLine("popUp");
+                const first = await waitLine("popUpReady");
+                await sleep(settleMs);
+                const after = memory(child.pid);
+                return { ms: first - sent, addedPssMb: after.pssMb - before.pssMb, processes: after.processes - before.processes };
+            });
+        if (r.error) console.log(`viewer (popper.swf): one launch failed: ${r.error}`);
+        else popUps.push(r);
+    }
+    if (popUps.length > 0) {
+        const ms = median(popUps.map((p) => p.ms));
+        const added = median(popUps.map((p) => p.addedPssMb));
+        console.log(`viewer (QORVViewer -p popper.swf): "PopUpForm" to the pop-up movie's first fscommand ` +
+            `${popUps.map((p) => p.ms.toFixed(0)).join(", ")} ms (median ${ms.toFixed(0)} ms); PSS added by the open ` +
+            `pop-up ${popUps.map((p) => p.addedPssMb.toFixed(0)).join(", ")} MB (median ${added.toFixed(0)} MB), ` +
+            `${popUps[0].processes} more processes`);
+        value("viewer_popup_ms", ms, "ms");
+        value("viewer_popup_pss_mb", added, "MB");
+    }
+}
+
+// ---- Ruffle alone: in headless Chromium, and in the viewer's own web engine (--engine-page, a bare view)
+if ((options.chromium || options["engine-page"]) && options.ruffle) {
     const ruffle = resolve(options.ruffle);
     const waiting = new Map(); // run -> resolve(fields, time)
     const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".swf": "application/x-shockwave-flash" };
@@ -202,43 +312,56 @@ if (options.chromium) {
         `--user-data-dir=${profile}`, "--window-size=800,600",
         `http://127.0.0.1:${port}/ruffle-alone.html?movie=${movie}&run=${run}`,
     ];
-    const browse = async (movie, extra) => {
-        const run = String(++runs);
-        const profile = mkdtempSync(join(tmpdir(), "ruffle-alone-profile."));
-        const first = expect(run, "first");
-        const done = expect(run, "done");
-        const result = await launch("chromium", options.chromium, chromiumArgs(profile, movie, run), process.env,
-            (child, keep) => {
-                child.stderr.on("data", (chunk) => keep(chunk.toString()));
-                return first.then(({ fields, at }) => {
-                    if (fields.event === "failed") throw new Error("Ruffle could not load the movie: " + fields.error);
-                    return at;
-                });
-            }, () => (extra ? extra(done) : {}));
-        rmSync(profile, { recursive: true, force: true });
-        return result;
-    };
-    const results = [];
-    for (let round = 0; round < rounds; ++round) results.push(await browse("quiet.swf"));
-    report("Ruffle alone (headless Chromium, quiet.swf)", results, "chromium");
-
-    const bursts = [];
-    for (let round = 0; round < rounds; ++round) {
-        const r = await browse("burst.swf", async (done) => {
-            const answer = await Promise.race([done, deadline(timeoutMs).then(() => null)]);
-            return answer ? { burst: answer.fields } : { burstError: "no done report" };
-        });
-        if (r.burst) bursts.push({ ms: Number(r.burst.ms), count: Number(r.burst.count), chars: Number(r.burst.chars) });
+    const url = (movie, run) => `http://127.0.0.1:${port}/ruffle-alone.html?movie=${movie}&run=${run}`;
+    const browsers = [];
+    if (options.chromium) {
+        browsers.push({ key: "chromium", name: "headless Chromium", temporaryProfile: true,
+            command: options.chromium, args: (profile, movie, run) => chromiumArgs(profile, movie, run), env: process.env });
     }
-    if (bursts.length > 0) {
-        const ms = median(bursts.map((b) => b.ms));
-        const count = bursts[0].count;
-        console.log(`Ruffle alone (headless Chromium, burst.swf): ${count} x ${(bursts[0].chars / count / 1024).toFixed(0)} KB ` +
-            `fscommands in ${bursts.map((b) => b.ms.toFixed(0)).join(", ")} ms (median ${ms.toFixed(0)} ms) = ` +
-            `${(count * 1000 / ms).toFixed(0)} commands/s`);
-        value("chromium_burst_per_s", (count * 1000) / ms, "commands/s");
-    } else {
-        console.log("Ruffle alone (headless Chromium, burst.swf): no burst finished");
+    if (options["engine-page"]) {
+        browsers.push({ key: "engine", name: "the viewer's web engine, a bare view", temporaryProfile: false,
+            command: options["engine-page"], args: (profile, movie, run) => [url(movie, run)],
+            env: { ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1" } });
+    }
+    for (const browser of browsers) {
+        const browse = async (movie, extra) => {
+            const run = String(++runs);
+            const profile = browser.temporaryProfile ? mkdtempSync(join(tmpdir(), "ruffle-alone-profile.")) : null;
+            const first = expect(run, "first");
+            const done = expect(run, "done");
+            const result = await launch(browser.key, browser.command, browser.args(profile, movie, run), browser.env,
+                (child, keep) => {
+                    child.stderr.on("data", (chunk) => keep(chunk.toString()));
+                    return first.then(({ fields, at }) => {
+                        if (fields.event === "failed") throw new Error("Ruffle could not load the movie: " + fields.error);
+                        return at;
+                    });
+                }, () => (extra ? extra(done) : {}));
+            if (profile) rmSync(profile, { recursive: true, force: true });
+            return result;
+        };
+        const results = [];
+        for (let round = 0; round < rounds; ++round) results.push(await browse("quiet.swf"));
+        report(`Ruffle alone (${browser.name}, quiet.swf)`, results, browser.key);
+
+        const bursts = [];
+        for (let round = 0; round < rounds; ++round) {
+            const r = await browse("burst.swf", async (done) => {
+                const answer = await Promise.race([done, deadline(timeoutMs).then(() => null)]);
+                return answer ? { burst: answer.fields } : { burstError: "no done report" };
+            });
+            if (r.burst) bursts.push({ ms: Number(r.burst.ms), count: Number(r.burst.count), chars: Number(r.burst.chars) });
+        }
+        if (bursts.length > 0) {
+            const ms = median(bursts.map((b) => b.ms));
+            const count = bursts[0].count;
+            console.log(`Ruffle alone (${browser.name}, burst.swf): ${count} x ${(bursts[0].chars / count / 1024).toFixed(0)} KB ` +
+                `fscommands in ${bursts.map((b) => b.ms.toFixed(0)).join(", ")} ms (median ${ms.toFixed(0)} ms) = ` +
+                `${(count * 1000 / ms).toFixed(0)} commands/s`);
+            value(`${browser.key}_burst_per_s`, (count * 1000) / ms, "commands/s");
+        } else {
+            console.log(`Ruffle alone (${browser.name}, burst.swf): no burst finished`);
+        }
     }
     server.close();
 }

@@ -1,5 +1,6 @@
 // Ruffle alone: one movie in a page with the player settings the viewer's page uses, and nothing else.
-// The first fscommand, and the end of a burst ("start" ... "done"), are told to the bench's web server.
+// The first fscommand, and the end of a burst's last round ("start" ... "done" with "1"), are told to the
+// bench's web server.
 "use strict";
 
 window.addEventListener("DOMContentLoaded", () => {
@@ -19,10 +20,12 @@ window.addEventListener("DOMContentLoaded", () => {
         }
         if (command === "start") {
             start = performance.now();
+            count = 0;
+            chars = 0;
         } else if (command === "big") {
             ++count;
             chars += String(args).length;
-        } else if (command === "done") {
+        } else if (command === "done" && String(args) === "1") {
             report({ event: "done", ms: String(performance.now() - start), count: String(count), chars: String(chars) });
         }
         return true;

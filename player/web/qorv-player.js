@@ -10,7 +10,9 @@ window.qorv = (() => {
     let host = null;
     const queue = [];
     let runScheduled = false;
-    let movie = null; // { element, api, state: "booting" | "playing" | "failed", book, bootSeen, started }
+    let movie = null; // { element, api, state: "booting" | "playing" | "failed", book, mark, started }
+    let loads = 0;
+    const markVariable = "__qorv_run";
     let outbox = [];
     let outboxChars = 0;
     let outboxScheduled = false;
@@ -24,9 +26,14 @@ window.qorv = (() => {
     // for, so the movie sees its own file:// address as its _url.
     const realFetch = window.fetch.bind(window);
     const fontCache = new Map();
+    // Every player page is of the same origin; this page's URLs start with its own first path segment.
+    const ownPrefix = location.pathname.substring(0, location.pathname.indexOf("/", 1));
     function servedUrl(url) {
-        if (url.protocol === "file:") return location.protocol + "//" + location.host + url.pathname;
-        if (url.protocol === location.protocol && url.host === location.host) return url.origin + url.pathname;
+        const own = location.protocol + "//" + location.host + ownPrefix;
+        if (url.protocol === "file:") return own + url.pathname;
+        if (url.protocol === location.protocol && url.host === location.host && url.pathname.startsWith(ownPrefix + "/")) {
+            return own + url.pathname.substring(ownPrefix.length);
+        }
         return null;
     }
     function xhr(method, target, body) {
@@ -73,8 +80,15 @@ window.qorv = (() => {
         return response;
     };
 
+    // ---- while a movie starts the page says so, rather than showing an empty area
+    function showLoading(shown) {
+        const box = document.getElementById("loading");
+        if (box) box.classList.toggle("hidden", !shown);
+    }
+
     // ---- problems shown instead of a movie
     function showProblem(text) {
+        showLoading(false);
         const box = document.getElementById("problem");
         box.textContent = text;
         box.style.display = "block";
@@ -148,6 +162,7 @@ window.qorv = (() => {
         if (movie && movie.element) movie.element.remove();
         movie = null;
         hideProblem();
+        showLoading(false);
     }
 
     function isRootVariable(name) {
@@ -167,12 +182,17 @@ window.qorv = (() => {
             const [, name, value] = queue.shift();
             query += (query === "" ? "" : "&") + encodeURIComponent(name.substring(8)) + "=" + encodeURIComponent(asText(value));
         }
-        const book = options.book + (query === "" ? "" : (options.book.includes("?") ? "&" : "?") + query);
+        // The book's own mark: it exists on level 0 from the moment the book is level 0, and never on the
+        // bootstrap or on the empty stand-in Ruffle puts there while the book's file arrives.
+        const mark = "m" + (++loads) + "." + Math.random().toString(36).substring(2);
+        query += (query === "" ? "" : "&") + markVariable + "=" + mark;
+        const book = options.book + (options.book.includes("?") ? "&" : "?") + query;
         const element = window.RufflePlayer.newest().createPlayer();
         document.getElementById("stage").appendChild(element);
         const api = element.ruffle();
         element.onFSCommand = onFSCommand;
-        movie = { element, api, state: "booting", book, bootSeen: false, started: performance.now() };
+        movie = { element, api, state: "booting", book, mark, started: performance.now() };
+        showLoading(true);
         const config = {
             ...window.qorvRuffleOptions,
             url: options.bootstrap,
@@ -200,22 +220,15 @@ window.qorv = (() => {
         schedule();
     }
 
-    // The book replaces the bootstrap movie on level 0. While the bootstrap runs, its FlashVar __qorv_book
-    // is readable; once it is gone the book runs.
+    // The book replaces the bootstrap movie on level 0, but not at once: loadMovieNum first empties level 0
+    // (the bootstrap's variables vanish there) and puts an empty stand-in in its place until the book's file
+    // has arrived; only then does the book become level 0. Variables set on the stand-in would go with it.
+    // So the book runs when level 0 carries the mark that travelled in the book's URL.
     function poll(m) {
         if (movie !== m || m.state !== "booting") return;
-        const seen = callMovie("__qorv_get", "_level0.__qorv_book");
-        let started = false;
-        if (typeof seen === "string" && seen !== "") {
-            m.bootSeen = true;
-        } else if (m.bootSeen) {
-            started = true;
-        } else if (callMovie("__qorv_set", "_level0.__qorv_probe", "") === true) {
-            // The book took over before the bootstrap was ever seen.
-            started = true;
-        }
-        if (started) {
+        if (asText(callMovie("__qorv_get", "_level0." + markVariable)) === m.mark) {
             m.state = "playing";
+            showLoading(false);
             if (host) host.movieStarted();
             schedule();
             return;

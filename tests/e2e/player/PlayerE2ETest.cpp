@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -169,6 +171,53 @@ TEST(RufflePlayerE2E, MovieAndHostTalkBothWays) {
     EXPECT_EQ(h.player->GetVariable(QStringLiteral("counter")), stopped);
 }
 
+// Argument strings reach the host code unit for code unit as the page's fscommand handler gets them, also
+// where they are not well-formed UTF-16. Ruffle (0.6.0) itself hands the page its fscommands as UTF-8, so
+// a lone surrogate the movie made arrives as U+FFFD; everything around it, real pairs included, arrives
+// unchanged and in place.
+TEST(RufflePlayerE2E, LoneSurrogatesInArguments) {
+    QTemporaryDir temp;
+    save(surrogateMovie(), temp.path() + QStringLiteral("/surrogates.swf"));
+    Harness h;
+    h.player->Movie(temp.path() + QStringLiteral("/surrogates.swf"));
+    ASSERT_TRUE(h.waitForCommand(QStringLiteral("ready"), kStartTimeoutMs))
+        << h.debug.lines.join('\n').toStdString();
+    const QList<QString> sent = loneSurrogateArguments();
+    ASSERT_EQ(h.received.size(), sent.size() + 1);
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        QString wellFormed = sent[i];
+        for (qsizetype u = 0; u < wellFormed.size(); ++u) {
+            const bool pair = u + 1 < wellFormed.size() && wellFormed[u].isHighSurrogate() &&
+                              wellFormed[u + 1].isLowSurrogate();
+            if (pair) {
+                ++u;
+            } else if (wellFormed[u].isSurrogate()) {
+                wellFormed[u] = QChar(QChar::ReplacementCharacter);
+            }
+        }
+        EXPECT_EQ(h.received[i].first, QStringLiteral("surrogate"));
+        EXPECT_EQ(h.received[i].second, wellFormed) << "from the movie, argument " << i;
+    }
+
+    // The same texts given to the page's handler the way Ruffle calls it, in one burst as from one frame.
+    h.received.clear();
+    QString script = QStringLiteral("{ const player = document.querySelector('ruffle-player');");
+    for (const QString& argument : sent) {
+        QString escaped;
+        for (const QChar unit : argument) {
+            escaped += QStringLiteral("\\u%1").arg(unit.unicode(), 4, 16, QLatin1Char('0'));
+        }
+        script += QStringLiteral(" player.onFSCommand('surrogate', '%1');").arg(escaped);
+    }
+    script += QStringLiteral(" player.onFSCommand('done', ''); }");
+    h.player->view()->page()->runJavaScript(script);
+    ASSERT_TRUE(h.waitForCommand(QStringLiteral("done")));
+    ASSERT_EQ(h.received.size(), sent.size() + 1);
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(h.received[i].second, sent[i]) << "from the page, argument " << i;
+    }
+}
+
 // A screenshot shows the movie's shape, and Korean text in a device font draws glyphs.
 TEST(RufflePlayerE2E, DrawsShapesAndKoreanDeviceText) {
     QTemporaryDir temp;
@@ -202,27 +251,46 @@ TEST(RufflePlayerE2E, DrawsShapesAndKoreanDeviceText) {
 }
 
 // Variables set between Movie and the book's first frame are not lost: with the movie they reach frame 1,
-// later ones are applied as soon as the book runs, in order; a read in between waits for the book.
+// later ones are applied as soon as the book runs, in order; a read in between waits for the book. Level 0
+// goes through an empty stand-in while the book's file arrives: a big book keeps it there long enough that
+// variables set on the stand-in would be lost when the book replaces it.
 TEST(RufflePlayerE2E, VariablesSetBeforeTheBookRunsAreKept) {
     QTemporaryDir temp;
     save(quietMovie(), temp.path() + QStringLiteral("/quiet.swf"));
     save(talkingMovie(), temp.path() + QStringLiteral("/talk.swf"));
+    save(talkingMovie({QStringLiteral("reply")}, 48 * 1024 * 1024), temp.path() + QStringLiteral("/big.swf"));
+    for (const char* book : {"talk.swf", "big.swf"}) {
+        SCOPED_TRACE(book);
+        Harness h;
+        h.player->setAnswerTimeout(kStartTimeoutMs);
+        h.player->Movie(temp.path() + QStringLiteral("/quiet.swf"));
+        ASSERT_TRUE(h.waitForCommand(QStringLiteral("ready"), kStartTimeoutMs));
+
+        h.received.clear();
+        h.player->Movie(temp.path() + QLatin1Char('/') + QString::fromLatin1(book));
+        contentcalls::setFirstPage(*h.player, QStringLiteral("p.3"));
+        QCoreApplication::processEvents(); // the movie is on its way; what follows comes after it
+        h.player->SetVariable(QStringLiteral("reply"), QStringLiteral("first"));
+        h.player->SetVariable(QStringLiteral("_root.reply"), QStringLiteral("late"));
+        EXPECT_EQ(h.player->GetVariable(QStringLiteral("reply")), QStringLiteral("late"));
+        ASSERT_TRUE(h.waitForCommand(QStringLiteral("ready"), kStartTimeoutMs));
+        const qsizetype firstPage = h.find(QStringLiteral("firstPage"));
+        EXPECT_EQ(h.received[firstPage].second, QStringLiteral("p.3"));
+        EXPECT_TRUE(h.waitForWatch(QStringLiteral("reply"), QStringLiteral("late")));
+        EXPECT_EQ(h.player->GetVariable(QStringLiteral("reply")), QStringLiteral("late"));
+    }
+}
+
+// While a movie starts the player says so instead of showing an empty white area; the movie replaces it.
+TEST(RufflePlayerE2E, ShowsThatTheMovieIsLoading) {
+    QTemporaryDir temp;
+    save(quietMovie(), temp.path() + QStringLiteral("/quiet.swf"));
     Harness h;
-    h.player->setAnswerTimeout(kStartTimeoutMs);
+    const QRect middle(100, 120, 200, 60);
+    EXPECT_TRUE(waitFor([&] { return darkPixels(screenshot(*h.player), middle) > 100; }));
     h.player->Movie(temp.path() + QStringLiteral("/quiet.swf"));
     ASSERT_TRUE(h.waitForCommand(QStringLiteral("ready"), kStartTimeoutMs));
-
-    h.received.clear();
-    h.player->Movie(temp.path() + QStringLiteral("/talk.swf"));
-    contentcalls::setFirstPage(*h.player, QStringLiteral("p.3"));
-    QCoreApplication::processEvents(); // the movie is on its way; what follows comes after it
-    h.player->SetVariable(QStringLiteral("reply"), QStringLiteral("first"));
-    h.player->SetVariable(QStringLiteral("_root.reply"), QStringLiteral("late"));
-    EXPECT_EQ(h.player->GetVariable(QStringLiteral("reply")), QStringLiteral("late"));
-    ASSERT_TRUE(h.waitForCommand(QStringLiteral("ready")));
-    const qsizetype firstPage = h.find(QStringLiteral("firstPage"));
-    EXPECT_EQ(h.received[firstPage].second, QStringLiteral("p.3"));
-    EXPECT_TRUE(h.waitForWatch(QStringLiteral("reply"), QStringLiteral("late")));
+    EXPECT_TRUE(waitFor([&] { return darkPixels(screenshot(*h.player), middle) == 0; }));
 }
 
 // The scale mode given before the movie decides how a 400 x 300 stage fills an 800 x 600 player.

@@ -56,9 +56,14 @@ QString bigArgument() {
     return text;
 }
 
-std::vector<std::uint8_t> talkingMovie(const QStringList& watched) {
+std::vector<std::uint8_t> talkingMovie(const QStringList& watched, int paddingBytes) {
     swf::SwfWriter movie(stage());
     movie.setBackgroundColor(swf::Color::rgb(0xFFFFFF));
+    if (paddingBytes > 0) {
+        // A tag code no player knows; they skip it by its length.
+        constexpr std::uint16_t kUnknownTag = 1022;
+        movie.tag(kUnknownTag, std::vector<std::uint8_t>(static_cast<std::size_t>(paddingBytes), 0x5A), true);
+    }
     swf::Actions frame;
     frame.push({"counter", 0}).setVariable();
     frame.fscommand("korean", utf8(koreanArgument()));
@@ -137,22 +142,90 @@ std::vector<std::uint8_t> loadingMovie(const QStringList& urls, const QStringLis
     return movie.finish();
 }
 
-std::vector<std::uint8_t> burstMovie(int count, int size) {
+std::vector<std::uint8_t> burstMovie(int count, int size, int rounds) {
+    swf::SwfWriter movie(stage());
+    const std::string big(static_cast<std::size_t>(size), 'x');
+    for (int round = 0; round < rounds; ++round) {
+        swf::Actions frame;
+        frame.push({"big", big}).setVariable();
+        frame.push({"i", 0}).setVariable();
+        frame.fscommand("start", std::to_string(round));
+        const swf::Label loop = frame.newLabel();
+        const swf::Label done = frame.newLabel();
+        frame.bind(loop);
+        frame.push("i").getVariable().push(count).less2().not_().if_(done);
+        // i + ":" + big: a new text for every command.
+        frame.fscommand("big", [](swf::Actions& a) {
+            a.push("i").getVariable().push(":").stringAdd().push("big").getVariable().stringAdd();
+        });
+        frame.push({"i", "i"}).getVariable().increment().setVariable();
+        frame.jump(loop);
+        frame.bind(done);
+        frame.fscommand("done", std::to_string(round));
+        if (round + 1 == rounds) {
+            frame.stop();
+        }
+        movie.doAction(frame);
+        movie.showFrame();
+    }
+    return movie.finish();
+}
+
+std::vector<std::uint8_t> popUpMovie(const QString& popUpRest, int waitMs) {
+    swf::SwfWriter movie(stage());
+    swf::Actions first;
+    first.fscommand("ready", "");
+    first.push("__opened_at").getTime().setVariable();
+    movie.doAction(first);
+    movie.showFrame();
+    // Frames 2 and 3 loop until the time has come.
+    swf::Actions wait;
+    const swf::Label notYet = wait.newLabel();
+    wait.getTime().push("__opened_at").getVariable().subtract().push(waitMs).less2().if_(notYet);
+    wait.fscommand("function", "PopUpForm@@@" + utf8(popUpRest)).stop();
+    wait.bind(notYet);
+    movie.doAction(wait);
+    movie.showFrame();
+    swf::Actions back;
+    back.gotoFrame(1).play();
+    movie.doAction(back);
+    movie.showFrame();
+    return movie.finish();
+}
+
+QList<QString> loneSurrogateArguments() {
+    auto units = [](std::initializer_list<char16_t> list) {
+        QString text;
+        for (char16_t unit : list) {
+            text += QChar(unit);
+        }
+        return text;
+    };
+    return {
+        units({0xD800}),
+        units({0xDC00}),
+        units({u'a', 0xD83D, u'b'}),
+        units({u'a', 0xDE00, 0xD83D, u'b'}),
+        units({0xD83D, 0xDE00, 0xD83D}),
+        units({u'x', 0xDBFF}),
+        units({0xDFFF, u'&', u'<', 0xD800, u'"', u'@', u'@', u'@', u'/'}),
+    };
+}
+
+std::vector<std::uint8_t> surrogateMovie() {
     swf::SwfWriter movie(stage());
     swf::Actions frame;
-    const std::string big(static_cast<std::size_t>(size), 'x');
-    frame.push({"big", big}).setVariable();
-    frame.push({"i", 0}).setVariable();
-    frame.fscommand("start", "");
-    const swf::Label loop = frame.newLabel();
-    const swf::Label done = frame.newLabel();
-    frame.bind(loop);
-    frame.push("i").getVariable().push(count).less2().not_().if_(done);
-    frame.fscommand("big", [](swf::Actions& a) { a.push("big").getVariable(); });
-    frame.push({"i", "i"}).getVariable().increment().setVariable();
-    frame.jump(loop);
-    frame.bind(done);
-    frame.fscommand("done", "").stop();
+    for (const QString& argument : loneSurrogateArguments()) {
+        frame.fscommand("surrogate", [&](swf::Actions& a) {
+            a.push("");
+            for (const QChar unit : argument) {
+                // String.fromCharCode(unit)
+                a.push({static_cast<int>(unit.unicode()), 1, "String"}).getVariable();
+                a.push("fromCharCode").callMethod().stringAdd();
+            }
+        });
+    }
+    frame.fscommand("ready", "").stop();
     movie.doAction(frame);
     movie.showFrame();
     return movie.finish();

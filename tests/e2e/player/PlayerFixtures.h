@@ -19,8 +19,10 @@ QString bigArgument();
 // BOOKLOAD_FIRSTPAGE, then "ready". It sets __funcRoot.appPath to "/books/app/" and publishes the
 // functions of the content-call catalogue; each sends "call:<name>" with its arguments joined by "|" and
 // returns that text. From then on it counts frames in "counter" and, whenever one of the watched
-// variables changes, sends "watch:<name>" with its new value.
-std::vector<std::uint8_t> talkingMovie(const QStringList& watched = {QStringLiteral("reply")});
+// variables changes, sends "watch:<name>" with its new value. paddingBytes of a tag that players skip
+// make the file that much bigger, so that it takes a while to arrive.
+std::vector<std::uint8_t> talkingMovie(const QStringList& watched = {QStringLiteral("reply")},
+                                       int paddingBytes = 0);
 
 // A white 400 x 300 stage with a red square at (50, 50)-(150, 150) and a device-font text field over
 // (0, 200)-(400, 280) holding text; sends "ready" from its second frame.
@@ -29,8 +31,21 @@ std::vector<std::uint8_t> drawingMovie(const QString& text);
 // Loads each URL with loadVariablesNum into _level0 in frame 1, then watches the named variables.
 std::vector<std::uint8_t> loadingMovie(const QStringList& urls, const QStringList& watched);
 
-// Sends "start", then count times "big" with a text of size characters, then "done".
-std::vector<std::uint8_t> burstMovie(int count, int size);
+// One frame per round: "start" with the round's number, then count times "big" with a distinct text of
+// size characters (the command's number in front of a fixed text), then "done" with the round's number;
+// it stops after the last round.
+std::vector<std::uint8_t> burstMovie(int count, int size, int rounds = 1);
+
+// Sends "ready", waits waitMs, then sends "function" with "PopUpForm@@@" + popUpRest, and stops.
+std::vector<std::uint8_t> popUpMovie(const QString& popUpRest, int waitMs);
+
+// Argument strings that are not well-formed UTF-16: lone high and low surrogates, a pair in the wrong
+// order, a high surrogate at the very end, mixed with a real pair and plain text.
+QList<QString> loneSurrogateArguments();
+
+// Frame 1 sends "surrogate" once with each of loneSurrogateArguments(), building them from their code
+// units at run time (a movie file cannot hold them), then "ready".
+std::vector<std::uint8_t> surrogateMovie();
 
 // Sends "ready" from its first frame and does nothing else.
 std::vector<std::uint8_t> quietMovie();
