@@ -118,10 +118,10 @@ void TPlayerForm::centreOnScreen() {
     }
     const QRect desktop = screen()->availableGeometry();
     const QSize screenSize = screen()->geometry().size();
-    const QSize outer = frameGeometry().size();
+    const QSize outer = windowControl_.outerSize();
     const int left = std::max(desktop.left(), (screenSize.width() - outer.width()) / 2);
     const int top = std::max(desktop.top(), (screenSize.height() - outer.height()) / 2);
-    move(left, top);
+    windowControl_.setOuterGeometry(QRect(QPoint(left, top), outer));
 }
 
 void TPlayerForm::FlashPlayerFSCommand(const QString& command, const QString& args) {
@@ -138,6 +138,11 @@ void TPlayerForm::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    // Quitting closes every window that is still shown: the pop-ups go with the main window, without
+    // their closing calls into its movie.
+    for (TChildForm* popup : findChildren<TChildForm*>(QString(), Qt::FindDirectChildrenOnly)) {
+        popup->leaveWithOwner();
+    }
     QApplication::quit();
 }
 
@@ -154,14 +159,17 @@ QSize TPlayerForm::screenSize() const {
     return windowControl_.screenSize();
 }
 
-// The frame the window manager gives a sizeable window, read off the main window's own frame.
+// The frame the window manager gives the pop-up being placed (the newest), or the main window's without
+// one: sides, bottom, and the caption as what the top has beyond the bottom.
 FrameMetrics TPlayerForm::frameMetrics() const {
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    const int side = std::max(0, inner.left() - outer.left());
-    const int bottom = std::max(0, outer.bottom() - inner.bottom());
-    const int top = std::max(0, inner.top() - outer.top());
-    return FrameMetrics{side, bottom, std::max(0, top - bottom)};
+    const QList<TChildForm*> popups = findChildren<TChildForm*>(QString(), Qt::FindDirectChildrenOnly);
+    const QMargins f = popups.isEmpty() ? windowControl_.frame() : popups.last()->frameMargins();
+    const int side = std::max(0, (f.left() + f.right()) / 2);
+    const int bottom = std::max(0, f.bottom());
+    return FrameMetrics{side, bottom, std::max(0, f.top() - bottom)};
 }
 
-void TPlayerForm::captureForm() {}
+// "CaptureForm": the player's area as the reader sees it, to a JPEG named in the shared save dialog.
+void TPlayerForm::captureForm() {
+    WindowCapture::capture(player_, dialogs_, fileSaveDialog, debug_);
+}

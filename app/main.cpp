@@ -33,6 +33,7 @@ void showStartupFailure(const QString& message) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                     MainDispatch::errorBoxText(message), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorBox"));
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

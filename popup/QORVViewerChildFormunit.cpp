@@ -3,6 +3,7 @@
 #include "book/INIControllerUnit.h"
 #include "core/Environment.h"
 #include "core/IntegerText.h"
+#include "platform/WindowFrames.h"
 #include "player/RufflePlayer.h"
 #include "services/recording/QORVViewerControl.h"
 #include "widgets/QtCopyProgress.h"
@@ -113,6 +114,10 @@ void TChildForm::setNormalGeometry(const QRect& outerGeometry) {
 
 void TChildForm::showModeless() {
     show();
+    // Owned by the main window: it stays above it while both are shown, and is not modal.
+    if (QWidget* owner = parentWidget()) {
+        platform::setWindowOwner(windowHandle(), owner->window()->windowHandle());
+    }
 }
 
 void TChildForm::discard() {
@@ -125,7 +130,9 @@ void TChildForm::showEvent(QShowEvent* event) {
 }
 
 void TChildForm::closeEvent(QCloseEvent* event) {
-    childClosingCalls(*dispatch_, mainPlayer_);
+    if (closingCalls_) {
+        childClosingCalls(*dispatch_, mainPlayer_);
+    }
     ShockwaveFlash1->setFocus();
     event->accept(); // WA_DeleteOnClose frees the window
 }

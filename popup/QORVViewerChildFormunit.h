@@ -45,7 +45,11 @@ public:
     void showModeless() override;
     void discard() override;
 
+    // The main window is going: the pop-up closes with it, without telling the main movie anything.
+    void leaveWithOwner() { closingCalls_ = false; }
+
     Dialogs& dialogs() { return dialogs_; }
+    QMargins frameMargins() const { return windowControl_.frame(); }
     CopyProgress* copyProgress();
     RufflePlayer* flashPlayerWidget() { return ShockwaveFlash1; }
     QORVViewerControl* Recorder;
@@ -75,4 +79,5 @@ private:
     std::unique_ptr<CopyProgress> copyProgress_;
     std::unique_ptr<ChildCommandHandlers> services_;
     std::unique_ptr<ChildDispatch> dispatch_;
+    bool closingCalls_ = true;
 };

@@ -10,7 +10,7 @@ packages=(
     qt6-multimedia-dev libqt6opengl6-dev
     libjpeg62-turbo-dev libjpeg-turbo-progs libmp3lame-dev libpulse-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils imagemagick fonts-nanum
+    xvfb xauth x11-utils wmctrl imagemagick fonts-nanum libxcb1-dev
     openbox xdotool dbus-x11 ibus ibus-hangul
     xdg-utils shared-mime-info
     pulseaudio pulseaudio-utils sox ffmpeg

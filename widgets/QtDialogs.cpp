@@ -14,6 +14,8 @@ int execBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, con
             QMessageBox::StandardButtons buttons, const char* objectName) {
     QMessageBox box(icon, caption, text, buttons, parent);
     box.setObjectName(QString::fromLatin1(objectName));
+    // The texts come from the movie (alerts, file names, failure messages): never markup.
+    box.setTextFormat(Qt::PlainText);
     return box.exec();
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/QtWindowControl.h"
 
+#include "platform/WindowFrames.h"
+
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
@@ -38,18 +40,35 @@ void QtWindowControl::setCaption(const QString& caption) {
     }
 }
 
+QMargins QtWindowControl::frame() const {
+    if (!window_ || !window_->isWindow()) {
+        return {};
+    }
+    // The window must exist on the display for the window manager to tell its frame; it is not shown.
+    window_->winId();
+    if (const std::optional<QMargins> frame = platform::windowFrame(window_->windowHandle())) {
+        return *frame;
+    }
+    const QRect outer = window_->frameGeometry();
+    const QRect inner = window_->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
 QSize QtWindowControl::outerSize() const {
-    return window_ ? window_->frameGeometry().size() : QSize();
+    return window_ ? window_->size().grownBy(frame()) : QSize();
 }
 
 void QtWindowControl::setOuterGeometry(const QRect& geometry) {
     if (!window_) {
         return;
     }
-    const QSize frame = window_->frameGeometry().size() - window_->geometry().size();
-    window_->resize(std::max(1, geometry.width() - frame.width()),
-                    std::max(1, geometry.height() - frame.height()));
-    window_->move(geometry.topLeft());
+    const QMargins f = frame();
+    const QRect client(geometry.left() + f.left(), geometry.top() + f.top(),
+                       std::max(1, geometry.width() - f.left() - f.right()),
+                       std::max(1, geometry.height() - f.top() - f.bottom()));
+    // The client area's own position: the frame goes around it, so the outer corner lands where asked.
+    window_->setGeometry(client);
 }
 
 QSize QtWindowControl::screenSize() const {

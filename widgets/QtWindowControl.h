@@ -3,11 +3,13 @@
 #include "core/Clock.h"
 #include "core/WindowControl.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
-// WindowControl for a top-level Qt widget. Outer sizes include the frame the window manager adds; before
-// the window is shown (or without a window manager) there is none.
+// WindowControl for a top-level Qt widget. Outer sizes include the frame the window manager adds: it is
+// asked for that frame before the window is shown, so the window appears at its outer geometry at once.
+// Without a window manager there is no frame.
 class QtWindowControl : public WindowControl {
 public:
     explicit QtWindowControl(QWidget* window) : window_(window) {}
@@ -20,6 +22,9 @@ public:
     QSize screenSize() const override;
     void requestClose() override;
     void bringToFront() override;
+
+    // The frame around the client area (left, top, right, bottom), as the window manager gives it.
+    QMargins frame() const;
 
 private:
     QPointer<QWidget> window_;

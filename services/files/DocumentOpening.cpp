@@ -87,7 +87,7 @@ void DocumentOpening::RunPDF(const QString& args) {
 
     const std::optional<QString> reader = findAcrobatReader();
     if (!reader) {
-        openWithDesktopViewer(openParameters, pdf);
+        openWithDesktopViewer(openParameters, document, pdf);
         return;
     }
     const QString parameters = QStringLiteral("/A ") +
@@ -100,11 +100,15 @@ void DocumentOpening::RunPDF(const QString& args) {
 }
 
 // Linux has no Acrobat Reader: books would lose every PDF link, so the desktop's PDF viewer stands in.
-void DocumentOpening::openWithDesktopViewer(const QString& openParameters, const QString& pdf) {
+void DocumentOpening::openWithDesktopViewer(const QString& openParameters, const QString& document,
+                                            const QString& pdf) {
     QString viewer;
     const int found = shell_.findExecutable(pdf, viewer);
     if (found == Shell::kFileNotFound) {
-        return; // the book lacks the file: there is nothing to show, and no viewer is missing
+        // The book lacks the file: no viewer is missing, the document is. A reader program would say so
+        // itself; here nobody else will.
+        dialogs_.information(missingDocumentMessage(document));
+        return;
     }
     if (!succeeded(found) || viewer.isEmpty()) {
         dialogs_.information(QStringLiteral("아크로뱃 뷰어9.0을 설치하셔야 보실 수 있습니다."));
@@ -120,6 +124,10 @@ void DocumentOpening::openWithDesktopViewer(const QString& openParameters, const
     if (shell_.open(kOpen, viewer, parameters, folder) == Shell::kFileNotFound) {
         dialogs_.information(QStringLiteral("아크로뱃 뷰어를 설치하셔야 보실 수 있습니다."));
     }
+}
+
+QString DocumentOpening::missingDocumentMessage(const QString& document) {
+    return document + QStringLiteral(" 문서를 찾을 수 없습니다.");
 }
 
 void DocumentOpening::startBookProgram(const QString& parameters) {

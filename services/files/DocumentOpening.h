@@ -29,10 +29,12 @@ public:
     static QString pageOption(const QString& viewer, const QString& openParameters);
 
     static QString quoteIfBlank(const QString& path);
+    // What the reader is told when the book lacks the PDF it links to; document as the content sent it.
+    static QString missingDocumentMessage(const QString& document);
 
 private:
     QString applicationFolder() const; // without a trailing separator
-    void openWithDesktopViewer(const QString& openParameters, const QString& pdf);
+    void openWithDesktopViewer(const QString& openParameters, const QString& document, const QString& pdf);
 
     Environment& environment_;
     Dialogs& dialogs_;

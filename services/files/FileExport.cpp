@@ -71,16 +71,12 @@ QString FileExport::pageImageFolder() const {
 }
 
 QString FileExport::sourcePath(const QString& base, const QString& relative) const {
+    // Books on a disc reach shared files beside their folder with "..\"; the reader has chosen where the
+    // copy goes, so a source anywhere is fine. What is not a regular file is refused by the copy itself.
     if (relative.contains(QChar(u'\0')) || base.size() + relative.size() > kMaxPathLength) {
         return QString();
     }
-    const QString native = nativepath::toNative(base + relative);
-    const QString root = QDir::cleanPath(applicationFolder());
-    const QString clean = QDir::cleanPath(native);
-    if (!clean.startsWith(root + QLatin1Char('/')) && !(root == QLatin1String("/") && clean.size() > 1)) {
-        return QString();
-    }
-    return native;
+    return nativepath::toNative(base + relative);
 }
 
 bool FileExport::copy(const QString& source, const QString& target, bool writableByOwner) {

@@ -43,7 +43,8 @@ public:
 private:
     QString applicationFolder() const;
     QString pageImageFolder() const;
-    // The native path of relative below base, or empty when it leaves the application folder.
+    // The native path of relative below base (it may climb out with ".."), or empty for a name no file
+    // can have.
     QString sourcePath(const QString& base, const QString& relative) const;
     bool copy(const QString& source, const QString& target, bool writableByOwner);
 

@@ -131,7 +131,7 @@ TEST_F(DocumentOpeningTest, RunPdfFallsBackToTheDesktopViewer) {
          {Shell::kFileNotFound, QString()},
          std::nullopt,
          {QStringLiteral("findExecutable(/Book\\missing.pdf)")},
-         {}},
+         {QStringLiteral("information(missing.pdf 문서를 찾을 수 없습니다.)")}},
         {"a.pdf",
          {Shell::kSuccess, QStringLiteral("/usr/bin/evince")},
          Shell::kFileNotFound,

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -103,8 +104,6 @@ TEST_F(FileExportTest, CopyfileFailuresReportAndLeaveNothing) {
          QStringLiteral("none.pdf")},
         {"source is a folder", QStringLiteral("docs"), out + QStringLiteral("x.pdf"), QStringLiteral("docs")},
         {"empty parameters", QString(), out + QStringLiteral("x.pdf"), QString()},
-        {"leaves the book", QStringLiteral("..\\secret.txt"), out + QStringLiteral("x.pdf"),
-         QStringLiteral("secret.txt")},
         {"nul byte", QStringLiteral("a.pdf") + QChar(u'\0') + QStringLiteral(".x"),
          out + QStringLiteral("x.pdf"), QStringLiteral("a.pdf") + QChar(u'\0') + QStringLiteral(".x")},
         {"target is a folder", QStringLiteral("a.pdf"), out + QStringLiteral("folder.pdf"),
@@ -322,7 +321,7 @@ TEST_F(FileExportTest, CopyfileModalCases) {
          Dialogs::RunOrSave::Open,
          std::nullopt,
          {QStringLiteral("runOrSave()")},
-         {}},
+         {QStringLiteral("open(open|%1../../secret.txt||)").arg(app)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,6 +334,56 @@ TEST_F(FileExportTest, CopyfileModalCases) {
         exporter().copyfileModal(c.parameters);
         EXPECT_EQ(dialogs.shown, c.shown);
         EXPECT_EQ(shell.calls, c.shellCalls);
+    }
+}
+
+// Books on a disc reach shared files beside their own folder with "..\\": a regular file anywhere is
+// copied where the reader chose; what is not a regular file (a FIFO, a device, a folder) would hang or
+// fail, and is refused with the failure message before anything is read.
+TEST_F(FileExportTest, SourcesOutsideTheBookAreCopiedWhenTheyAreRegularFiles) {
+    {
+        QFile shared(dir.path() + QStringLiteral("/shared.pdf"));
+        ASSERT_TRUE(shared.open(QIODevice::WriteOnly));
+        shared.write("shared");
+    }
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.path() + QStringLiteral("/pipe.pdf")).constData(), 0600), 0);
+    QDir().mkpath(dir.path() + QStringLiteral("/folder.pdf"));
+    // From the book folder up to the file system's root, for the device.
+    const QString toRoot = QStringLiteral("..\\").repeated(QDir::cleanPath(app).count(QLatin1Char('/')));
+    struct Case {
+        const char* name;
+        QString parameters;
+        QByteArray copied; // empty: refused
+    } cases[] = {
+        {"regular file beside the book", QStringLiteral("..\\shared.pdf"), "shared"},
+        {"through a folder of the book", QStringLiteral("docs\\..\\..\\shared.pdf"), "shared"},
+        {"fifo", QStringLiteral("..\\pipe.pdf"), {}},
+        {"folder", QStringLiteral("..\\folder.pdf"), {}},
+        {"device", toRoot + QStringLiteral("dev\\zero"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = filetypes::fileNamePart(c.parameters);
+        const QString target = out + QStringLiteral("copy");
+        QFile::remove(target);
+        dialogs.shown.clear();
+        dialogs.saveAnswers.push_back(target);
+        exporter().copyfile(c.parameters);
+        dialogs.saveAnswers.push_back(target + QStringLiteral("2"));
+        dialogs.runOrSaveAnswers.push_back(Dialogs::RunOrSave::Save);
+        const QString folder = c.parameters.section(QLatin1Char('\\'), 0, -2);
+        exporter().copyfileModal(folder + QStringLiteral("@@@") + name);
+        ASSERT_EQ(dialogs.shown.size(), 5);
+        const QString message = c.copied.isEmpty() ? FileExport::failedMessage(name) : FileExport::savedMessage(name);
+        EXPECT_EQ(dialogs.shown.at(1), QStringLiteral("showMessage(") + message + QLatin1Char(')'));
+        EXPECT_EQ(dialogs.shown.at(4), QStringLiteral("showMessage(") + message + QLatin1Char(')'));
+        if (c.copied.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(target));
+            EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("2")));
+        } else {
+            EXPECT_EQ(readAll(target), c.copied);
+            EXPECT_EQ(readAll(target + QStringLiteral("2")), c.copied);
+        }
     }
 }
 
@@ -374,7 +423,7 @@ TEST_F(FileExportTest, CopyfilesDialogStopsAtTheFirstFailureAndStillOpensTheFold
         QStringList copied;
     } cases[] = {
         {"a.pdf;missing.pdf;c.pdf", {"a.pdf"}},
-        {"a.pdf;..\\secret.txt;c.pdf", {"a.pdf"}},
+        {"a.pdf;..\\missing.txt;c.pdf", {"a.pdf"}},
         {"a.pdf;docs\\..;c.pdf", {"a.pdf"}},
         {"a.pdf;docs\\;c.pdf", {"a.pdf"}},
         {"", {}},
@@ -464,7 +513,10 @@ TEST_F(FileExportTest, HostileParameters) {
         QStringLiteral("docs\\"),
         QStringLiteral("docs\\..\\..\\secret.txt"),
     };
-    const QList<QByteArray> bookContents = {"guide", "hangul", "data-a", "a", "b", "c", "page1"};
+    // A source may lie outside the book (the reader chose where its copy goes): /etc/passwd is a
+    // regular file, and a whole copy of it is as fine as one of a book file.
+    QList<QByteArray> bookContents = {"guide", "hangul", "data-a", "a", "b", "c", "page1", ""};
+    bookContents << readAll(QStringLiteral("/etc/passwd"));
     for (const QString& p : hostile) {
         SCOPED_TRACE(p.left(40).toStdString());
         QTemporaryDir folder;
