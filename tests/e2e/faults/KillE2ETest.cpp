@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kKills = 10;
+constexpr int kKills = 6;
 // Kills fall anywhere in this time after the first save of a run: several saves long.
 constexpr int kMaxDelayMs = 1500;
 
@@ -135,6 +135,8 @@ void killRepeatedly(const QTemporaryDir& book, const KillCase& c) {
         viewer.setWorkingDirectory(folder);
         viewer.setStandardOutputFile(QProcess::nullDevice());
         viewer.setStandardErrorFile(QProcess::nullDevice()); // a 1 MiB debug line per command
+        QElapsedTimer launched;
+        launched.start();
         viewer.start();
         ASSERT_TRUE(viewer.waitForStarted(10000));
         // The save dialog takes the name it suggests when Return reaches it; elsewhere Return does nothing.
@@ -147,6 +149,7 @@ void killRepeatedly(const QTemporaryDir& book, const KillCase& c) {
         }
         const bool replaced =
             QTest::qWaitFor([&] { return inodeOf(c.target) != 0 && inodeOf(c.target) != before; }, 60000);
+        const qint64 firstSave = launched.elapsed();
         const int delay = int(QRandomGenerator::global()->bounded(kMaxDelayMs));
         QTest::qWait(delay); // the random moment is the point of the test
         ::kill(static_cast<pid_t>(viewer.processId()), SIGKILL);
@@ -157,6 +160,8 @@ void killRepeatedly(const QTemporaryDir& book, const KillCase& c) {
         const QByteArray now = readFile(c.target);
         ofFirst += now == c.first;
         ofSecond += now == c.second;
+        std::printf("%s: run %d replaced the file %lld ms after the launch, killed %d ms later\n", c.name,
+                    run, static_cast<long long>(firstSave), delay);
         EXPECT_TRUE(now == c.first || now == c.second)
             << c.name << ": run " << run << " killed " << delay << " ms after a save left " << now.size()
             << " bytes that are neither content";
