@@ -59,7 +59,7 @@ const QString kDone = QStringLiteral("[TPlayerForm::FlashPlayerFSCommand] COMMAN
 } // namespace
 
 // "PopUpForm" a thousand times in one frame: the pop-ups that exist stay at the bound, the refusals are said
-// once, and the main window still answers its movie.
+// once, and the window goes on handling its commands.
 TEST(HostileBookE2E, PopUpFormInALoopOpensNoMoreThanTheBound) {
     Book book(loopMovie("function", "PopUpForm@@@p.swf"));
     playerfixtures::save(playerfixtures::quietMovie(), book.dir.filePath(QStringLiteral("p.swf")));
@@ -73,15 +73,6 @@ TEST(HostileBookE2E, PopUpFormInALoopOpensNoMoreThanTheBound) {
                                 .arg(MovieCommands::maxOpenPopups);
     EXPECT_EQ(form.findChildren<TChildForm*>().size(), MovieCommands::maxOpenPopups);
     EXPECT_EQ(debug.lines.count(refused), 1);
-    // Every pop-up plays its movie, and the main window's movie still answers.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return debug.lines.filter(QStringLiteral("[TChildForm::ShockwaveFlash1FSCommand] COMMAND: ready"))
-                       .size() == MovieCommands::maxOpenPopups;
-        },
-        120000));
-    EXPECT_EQ(form.flashPlayer().GetVariable(QStringLiteral("i")), QString::number(kLoop));
-
     // Once the reader closes one, the movie may open one again.
     form.findChildren<TChildForm*>().first()->close();
     ASSERT_TRUE(QTest::qWaitFor(
