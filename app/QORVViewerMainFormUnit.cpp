@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "player/RufflePlayer.h"
 #include "popup/QORVViewerChildFormunit.h"
+#include "services/files/ProgramStarts.h"
 #include "services/recording/QORVViewerControl.h"
 #include "widgets/QtCopyProgress.h"
 #include "widgets/WindowCapture.h"
@@ -34,7 +35,7 @@ TPlayerForm::TPlayerForm(Environment& environment, DebugOutput& debug, QWidget* 
     resize(800, 600);
 
     drives_ = platform::makeDrives();
-    shell_ = platform::makeShell();
+    shell_ = std::make_unique<ProgramStarts>(platform::makeShell(), debug_);
     registry_ = platform::makeRegistry();
     audioCapture_ = platform::makeAudioCapture();
     copyProgress_ = std::make_unique<QtCopyProgress>(this);
@@ -153,6 +154,11 @@ PopupWindow& TPlayerForm::createPopup() {
                                                    form.copyProgress(), environment_, *Recorder, *shell_);
         });
     return *popup;
+}
+
+// Closed pop-ups count until they are freed: their player holds its memory until then.
+int TPlayerForm::popupCount() const {
+    return static_cast<int>(findChildren<TChildForm*>(Qt::FindDirectChildrenOnly).size());
 }
 
 QSize TPlayerForm::screenSize() const {

@@ -45,6 +45,7 @@ public:
 
     // PopupHost: the "function" command's side of the main window.
     PopupWindow& createPopup() override;
+    int popupCount() const override;
     QSize screenSize() const override;
     FrameMetrics frameMetrics() const override;
     void captureForm() override;

@@ -31,7 +31,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
 fi
 echo "== building the benchmarks in $build_dir"
-cmake --build "$build_dir" -j2 --target scrap_bench recording_bench dispatch_bench capture_bench \
+cmake --build "$build_dir" -j2 --target scrap_bench recording_bench dispatch_bench capture_bench note_save_bench \
     qorv_player_bench qorv_bench_movies qorv_engine_page QORVViewer >"$build_dir/bench-build.log" 2>&1 || {
     tail -30 "$build_dir/bench-build.log"
     echo "bench: the build failed (whole log: $build_dir/bench-build.log)" >&2
@@ -73,6 +73,8 @@ run capture "$build_dir/bench/capture/capture_bench"
 run dispatch "$build_dir/bench/dispatch/dispatch_bench"
 run player "$build_dir/bench/player/qorv_player_bench" 3
 run recording "$build_dir/bench/recording/recording_bench"
+# On the disk of the build folder, not on a memory file system, where syncing would cost nothing.
+run notes "$build_dir/bench/notes/note_save_bench" "$build_dir"
 
 # QORV_BENCH_CHROMIUM names another browser binary; set empty, the references in a browser are left out.
 chromium=${QORV_BENCH_CHROMIUM-$(command -v chromium || command -v chromium-browser || true)}
@@ -148,6 +150,9 @@ figure 9 "memory added by one open pop-up (PSS)" viewer_popup_pss_mb MB none "an
     "none; the whole process tree's PSS settled with the pop-up open, less the same before the pop-up was asked for (median of 3). Lower is better."
 figure 10 "SetVariable -> movie -> fscommand round trip" roundtrip_ms ms movie_frame_ms "" \
     "one frame of the movie (60 fps); ours is RufflePlayer::SetVariable to the movie's fscommand that reports the change, seen at the host's handler (mean of 50). Lower is better."
+figure 11 "note save, 1 KB, data and folder synced" note_save_1k_ms ms note_plain_1k_ms "" \
+    "the same bytes written over the note with no sync and no rename, which a crash or a pulled medium can tear; ours is narrowtextfile::replace as function_LocalSaveText uses it: a part file, its data synced, renamed over the note, the folder synced (median of 7 x 20, on the build folder's disk). Lower is better."
+figure 11b "note save, 1 MB" note_save_1m_ms ms note_plain_1m_ms "" "the same for a note of 1 MB. Lower is better."
 
 echo
 echo "== figures (ratio = ours / reference; $(nproc) cores, load average $load_before at the start," \

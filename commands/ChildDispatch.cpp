@@ -9,7 +9,7 @@ using commandtable::Request;
 ChildDispatch::ChildDispatch(WindowControl& window, Dialogs& dialogs, DebugOutput& debug,
                              ChildCommandHandlers& handlers, QString errorCaption)
     : window_(window), dialogs_(dialogs), debug_(debug), handlers_(handlers),
-      queue_(dialogs, std::move(errorCaption), [this](const QString& command, const QString& args) {
+      queue_(dialogs, debug, std::move(errorCaption), [this](const QString& command, const QString& args) {
           debug_.line(QStringLiteral("[TChildForm::ShockwaveFlash1FSCommand] COMMAND: ") + command +
                       QStringLiteral("   ARGS: ") + args);
           route(command, args);

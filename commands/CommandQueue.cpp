@@ -5,8 +5,9 @@
 #include <exception>
 #include <new>
 
-CommandQueue::CommandQueue(Dialogs& dialogs, QString errorCaption, Handler handler)
-    : dialogs_(dialogs), errorCaption_(std::move(errorCaption)), handler_(std::move(handler)) {}
+CommandQueue::CommandQueue(Dialogs& dialogs, DebugOutput& debug, QString errorCaption, Handler handler)
+    : dialogs_(dialogs), debug_(debug), errorCaption_(std::move(errorCaption)), handler_(std::move(handler)) {
+}
 
 QString CommandQueue::errorBoxText(const QString& message) {
     if (!message.isEmpty() && message.back().unicode() > u'.') {
@@ -15,18 +16,34 @@ QString CommandQueue::errorBoxText(const QString& message) {
     return message;
 }
 
+namespace {
+qsizetype textBytes(const QString& command, const QString& args) {
+    return (command.size() + args.size()) * qsizetype(sizeof(QChar));
+}
+} // namespace
+
 void CommandQueue::submit(const QString& command, const QString& args) {
-    pending_.emplace_back(command, args);
     if (busy_) {
-        return; // the command running now is waiting; this one runs after it
+        // The command running now is waiting; this one runs after it, if there is room.
+        const qsizetype bytes = textBytes(command, args);
+        if (pending_.size() >= maxPending || bytes > maxPendingBytes - pendingBytes_) {
+            dropped_.refused(debug_);
+            return;
+        }
+        pending_.emplace_back(command, args);
+        pendingBytes_ += bytes;
+        return;
     }
     busy_ = true;
+    run(command, args);
     while (!pending_.empty()) {
         auto [nextCommand, nextArgs] = std::move(pending_.front());
         pending_.pop_front();
+        pendingBytes_ -= textBytes(nextCommand, nextArgs);
         run(nextCommand, nextArgs);
     }
     busy_ = false;
+    dropped_.allowed();
 }
 
 void CommandQueue::run(const QString& command, const QString& args) {

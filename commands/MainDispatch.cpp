@@ -7,7 +7,7 @@ using State = WindowControl::State;
 MainDispatch::MainDispatch(WindowControl& window, Dialogs& dialogs, Clock& clock, DebugOutput& debug,
                            MainCommandHandlers& handlers, QString errorCaption)
     : window_(window), dialogs_(dialogs), clock_(clock), debug_(debug), handlers_(handlers),
-      queue_(dialogs, std::move(errorCaption), [this](const QString& command, const QString& args) {
+      queue_(dialogs, debug, std::move(errorCaption), [this](const QString& command, const QString& args) {
           debug_.line(QStringLiteral("[TPlayerForm::FlashPlayerFSCommand] COMMAND: ") + command +
                       QStringLiteral("   ARGS: ") + args);
           commandtable::runFirstMatch(rows(), *this, command, args, true);

@@ -9,7 +9,7 @@ MainServices::MainServices(const MainServiceParts& parts)
                             &parts.imgSaveDialog, parts.copyProgress),
       documents_(parts.environment, parts.dialogs, parts.shell, parts.registry),
       notes_(parts.player, parts.dialogs, parts.drives), lists_(parts.player, parts.environment, parts.debug),
-      movies_(parts.player, parts.environment, parts.popups) {}
+      movies_(parts.player, parts.environment, parts.popups, parts.debug) {}
 
 void MainServices::scrapsaveStart(const QString& p) {
     parts_.scrap.Start(p);

@@ -6,6 +6,8 @@
 #   scripts/fuzz.sh [seconds-per-target]        default 60
 #   QORV_FUZZ_TARGETS="scrap settings" ...      only these targets (names without "fuzz_")
 #   QORV_FUZZ_GROW=1 ...                        add the inputs that found new coverage to fuzz/corpus/
+#   QORV_FUZZ_RUNS=1000000 scripts/fuzz.sh 7200 a campaign: each target stops after that many executions
+#                                               (or the time, whichever comes first)
 #
 # The commands write where a movie tells them to. As root the targets therefore run as "nobody", in a
 # folder of their own, so that no input can write over the machine's files.
@@ -13,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-60}
-targets=(${QORV_FUZZ_TARGETS:-page_variables settings main_dispatch child_dispatch scrap})
+targets=(${QORV_FUZZ_TARGETS:-page_variables settings main_dispatch child_dispatch scrap served_files})
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target qorv_fuzz
@@ -65,7 +67,8 @@ for target in "${targets[@]}"; do
         ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:allocator_may_return_null=0" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0" \
-        "${runner[@]}" "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        "${runner[@]}" "$binary" -max_total_time="$seconds" ${QORV_FUZZ_RUNS:+-runs="$QORV_FUZZ_RUNS"} \
+        -timeout=10 -rss_limit_mb=4096 \
         -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$dir/artifacts/" \
         "$dir/corpus" >"$dir/log" 2>&1) || rc=$?
 

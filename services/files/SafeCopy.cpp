@@ -1,10 +1,11 @@
 #include "services/files/SafeCopy.h"
 
+#include "core/DurableFile.h"
 #include "services/files/CopyProgress.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -53,15 +54,18 @@ bool SafeCopy::copy(const QString& source, const QString& target, Permissions pe
     // The size of the file now open: a source cut short while it is copied ends the reading early, and
     // that must not pass for a complete copy.
     const qint64 expected = in.size();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
+    DurableFile out(target);
+    if (!out.open()) {
         return false;
     }
     ProgressScope scope(progress, sourceInfo.fileName(), sourceInfo.size());
-    const auto buffer = std::make_unique<char[]>(kChunkSize);
+    // No bigger than the file needs (one byte more shows its end) and never zero-filled: most copies are
+    // small, and clearing a whole chunk for each of them cost more than the copy.
+    const qint64 bufferSize = std::clamp<qint64>(expected + 1, 1, kChunkSize);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(bufferSize));
     qint64 done = 0;
     for (;;) {
-        const qint64 got = in.read(buffer.get(), kChunkSize);
+        const qint64 got = in.read(buffer.get(), bufferSize);
         if (got < 0) {
             out.cancelWriting();
             return false;
@@ -69,7 +73,7 @@ bool SafeCopy::copy(const QString& source, const QString& target, Permissions pe
         if (got == 0) {
             break;
         }
-        if (out.write(buffer.get(), got) != got) {
+        if (!out.write(buffer.get(), got)) {
             out.cancelWriting();
             return false;
         }
@@ -83,8 +87,7 @@ bool SafeCopy::copy(const QString& source, const QString& target, Permissions pe
         out.cancelWriting();
         return false;
     }
-    // The last chunk may still sit in the device's buffer; commit() does not report a failed flush.
-    if (!out.flush() || !out.commit()) {
+    if (!out.commit()) {
         return false;
     }
     // Only the owner, group and other bits: the "user" bits describe what this process may do, and as

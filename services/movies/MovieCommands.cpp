@@ -52,8 +52,9 @@ int truncated(float value) {
 
 } // namespace
 
-MovieCommands::MovieCommands(FlashPlayer& mainPlayer, Environment& environment, PopupHost& host)
-    : mainPlayer_(mainPlayer), environment_(environment), host_(host) {}
+MovieCommands::MovieCommands(FlashPlayer& mainPlayer, Environment& environment, PopupHost& host,
+                             DebugOutput& debug)
+    : mainPlayer_(mainPlayer), environment_(environment), host_(host), debug_(debug) {}
 
 void MovieCommands::run(const QString& args) {
     const commandtext::Split split = commandtext::splitAtFirst(args);
@@ -165,6 +166,11 @@ QString MovieCommands::firstExisting(const QStringList& candidates) {
 }
 
 void MovieCommands::popUpForm(const QString& rest) {
+    if (host_.popupCount() >= maxOpenPopups) {
+        popupRefusal_.refused(debug_);
+        return;
+    }
+    popupRefusal_.allowed();
     const PopUpFormFields fields = parsePopUpForm(rest);
     const QString moviePath =
         QFileInfo(nativepath::toNative(firstExisting(popUpCandidates(fields.movie)))).absoluteFilePath();

@@ -2,6 +2,7 @@
 
 #include "content/FlashPlayer.h"
 #include "core/Environment.h"
+#include "core/RefusalLine.h"
 
 #include <QRect>
 #include <QSize>
@@ -37,6 +38,8 @@ class PopupHost {
 public:
     virtual ~PopupHost() = default;
     virtual PopupWindow& createPopup() = 0;
+    // The pop-up windows that exist now, shown or on their way out.
+    virtual int popupCount() const = 0;
     virtual QSize screenSize() const = 0;
     virtual FrameMetrics frameMetrics() const = 0;
     virtual void captureForm() = 0;
@@ -47,8 +50,13 @@ public:
 // named by short relative paths and looked for in a fixed list of places, so the same book works started
 // from the executable's folder, from a skin movie (the path the "MoveSkin" command last gave) or from a
 // book named on the command line.
+//
+// A pop-up is a whole new player (some 200 MB), so no more than maxOpenPopups exist at a time; a
+// "PopUpForm" beyond that opens nothing and says so in one debug line for the whole run of refusals.
 class MovieCommands {
 public:
+    static constexpr int maxOpenPopups = 4;
+
     struct PopUpFormFields {
         QString movie;
         QString page;
@@ -66,7 +74,7 @@ public:
         void (MovieCommands::*run)(const QString& rest);
     };
 
-    MovieCommands(FlashPlayer& mainPlayer, Environment& environment, PopupHost& host);
+    MovieCommands(FlashPlayer& mainPlayer, Environment& environment, PopupHost& host, DebugOutput& debug);
 
     // The argument string of the "function" command: a keyword, "@@@", the keyword's fields.
     void run(const QString& args);
@@ -98,5 +106,8 @@ private:
     FlashPlayer& mainPlayer_;
     Environment& environment_;
     PopupHost& host_;
+    DebugOutput& debug_;
     QString skinMoviePath_;
+    RefusalLine popupRefusal_{
+        QStringLiteral("PopUpForm refused: %1 pop-up windows are open already").arg(maxOpenPopups)};
 };

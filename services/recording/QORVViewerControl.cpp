@@ -3,6 +3,7 @@
 #include "content/ContentCalls.h"
 #include "core/AudioCapture.h"
 #include "core/DebugOutput.h"
+#include "core/DurableFile.h"
 #include "core/Environment.h"
 #include "core/QorvError.h"
 #include "services/recording/Mp3Encoder.h"
@@ -10,8 +11,8 @@
 #include <QDir>
 #include <QMetaObject>
 #include <QObject>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -32,8 +33,8 @@ constexpr std::size_t kChunkSamples = QORVViewerControl::SampleRate / 50;
 // How long closing the window waits for the workers before leaving them behind.
 constexpr std::chrono::milliseconds kShutdownWait{2000};
 
-bool writeAll(QSaveFile& file, const QByteArray& bytes) {
-    return bytes.isEmpty() || file.write(bytes) == bytes.size();
+bool writeAll(DurableFile& file, const QByteArray& bytes) {
+    return bytes.isEmpty() || file.write(bytes);
 }
 
 } // namespace
@@ -65,18 +66,18 @@ struct QORVViewerControl::Session {
             captured = true;
             ok = encoder->encode(pcm, mp3) && writeAll(file, mp3);
         } while (ok && !stopRequested.load(std::memory_order_acquire));
-        // Small writes wait in the device's buffer; commit() does not report a failure to flush them.
-        ok = ok && captured && encoder->flush(mp3) && writeAll(file, mp3) && file.flush();
+        ok = ok && captured && encoder->flush(mp3) && writeAll(file, mp3);
         if (!ok) {
             file.cancelWriting();
+            return false;
         }
-        return file.commit() && ok;
+        return file.commit();
     }
 
     const QString path;
     std::unique_ptr<AudioInput> input;
     std::unique_ptr<Mp3Encoder> encoder;
-    QSaveFile file;
+    DurableFile file;
     std::atomic<bool> stopRequested{false};
     std::thread worker;
     std::promise<void> done;
@@ -120,6 +121,7 @@ void QORVViewerControl::StartRecording() {
     if (recording_) {
         throw QorvError(QStringLiteral("Component is Busy"));
     }
+    waitForClosingRecordings();
     const QString path = environment_.tempFolder() + QDir::separator() + QStringLiteral("micrec") +
                          QString::number(RecordCounter) + QStringLiteral(".mp3");
 
@@ -129,7 +131,7 @@ void QORVViewerControl::StartRecording() {
         throw QorvError(QStringLiteral("The sound-capture device cannot be opened."));
     }
     session->encoder = std::make_unique<Mp3Encoder>(SampleRate);
-    if (!session->file.open(QIODevice::WriteOnly)) {
+    if (!session->file.open()) {
         throw QorvError(QStringLiteral("The recording file %1 cannot be created: %2")
                             .arg(path, session->file.errorString()));
     }
@@ -139,6 +141,24 @@ void QORVViewerControl::StartRecording() {
     recordPath_ = path;
     RecordCounter = RecordCounter == std::numeric_limits<int>::max() ? 1 : RecordCounter + 1;
     recording_ = true;
+}
+
+void QORVViewerControl::waitForClosingRecordings() {
+    const auto closing = [this] {
+        return std::count_if(sessions_.begin(), sessions_.end(), [](const std::unique_ptr<Session>& s) {
+            return s->doneFuture.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+        });
+    };
+    // Oldest first: each was asked to stop and ends within one read of the device.
+    for (const auto& session : sessions_) {
+        if (closing() < maxClosingRecordings) {
+            return;
+        }
+        session->doneFuture.wait_for(kShutdownWait);
+    }
+    if (closing() >= maxClosingRecordings) {
+        throw QorvError(QStringLiteral("Component is Busy"));
+    }
 }
 
 void QORVViewerControl::launch(std::unique_ptr<Session> session) {

@@ -44,6 +44,11 @@ public:
     // user-interface thread.
     static int RecordCounter;
 
+    // Stopped recordings whose worker is still closing the file, at most: a start beyond them waits a moment
+    // for the oldest, so that a movie that starts and stops in a loop holds a bounded number of threads,
+    // devices and files.
+    static constexpr int maxClosingRecordings = 4;
+
     static constexpr int SampleRate = 8000;
     static constexpr int Channels = 1;
 
@@ -51,6 +56,7 @@ private:
     struct Session;
 
     void launch(std::unique_ptr<Session> session);
+    void waitForClosingRecordings();
     void workerFinished(Session* session, bool written);
     void completeIfReady(Session* session);
     void remove(Session* session);

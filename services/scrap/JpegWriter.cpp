@@ -1,8 +1,7 @@
 #include "services/scrap/JpegWriter.h"
 
+#include "core/DurableFile.h"
 #include "core/QorvError.h"
-
-#include <QSaveFile>
 
 #include <csetjmp>
 #include <cstdio>
@@ -140,12 +139,11 @@ QByteArray JpegWriter::encode(int width, int height, int quality, const RowSourc
 }
 
 void JpegWriter::save(const QString& path, const QByteArray& jpeg) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    DurableFile file(path);
+    if (!file.open()) {
         throw QorvError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
     }
-    // A small picture stays in the device's buffer until the flush, whose failure commit() does not report.
-    if (file.write(jpeg) != jpeg.size() || !file.flush() || !file.commit()) {
+    if (!file.write(jpeg) || !file.commit()) {
         throw QorvError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
     }
 }

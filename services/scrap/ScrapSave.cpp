@@ -81,8 +81,13 @@ void ScrapSave::Start(const QString& parameters) {
 void ScrapSave::Data(const QString& parameters) {
     const qsizetype comma = parameters.indexOf(QLatin1Char(','));
     const QStringView pixels = QStringView(parameters).mid(comma < 0 ? 0 : comma);
-    if (pixelTextOverflow_ || pixels.size() > maxPixelText_ - pixelText_.size()) {
+    if (pixelTextOverflow_) {
+        return;
+    }
+    if (pixels.size() > maxPixelText_ - pixelText_.size()) {
+        // One line for the scrap, however many chunks follow.
         pixelTextOverflow_ = true;
+        debug_.line(QStringLiteral("Scrap data refused: the pixel text exceeds %1 bytes").arg(maxPixelText_));
         return;
     }
     appendNarrowed(pixelText_, pixels);

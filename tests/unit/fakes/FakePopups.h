@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -21,11 +22,15 @@ public:
         log << QString("geometry(%1,%2,%3,%4)").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
     }
     void showModeless() override { log << "show"; }
-    void discard() override { log << "discard"; }
+    void discard() override {
+        log << "discard";
+        closed = true;
+    }
 
     FakeFlashPlayer flash;
     QSize size{1032, 732};
     QStringList log;
+    bool closed = false; // the reader closed it
 };
 
 // The main window's side of pop-ups: keeps every pop-up it made, on a 1920 x 1080 screen.
@@ -34,6 +39,10 @@ public:
     PopupWindow& createPopup() override {
         popups.push_back(std::make_unique<FakePopup>());
         return *popups.back();
+    }
+    int popupCount() const override {
+        return static_cast<int>(
+            std::count_if(popups.begin(), popups.end(), [](const auto& p) { return !p->closed; }));
     }
     QSize screenSize() const override { return {1920, 1080}; }
     FrameMetrics frameMetrics() const override { return frame; }

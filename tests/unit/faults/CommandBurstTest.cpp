@@ -66,3 +66,64 @@ TEST(CommandBurst, CommandsArrivingWhileOneWaitsRunOnceInOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts the lines and keeps only the short ones: the flood's own lines are as long as its commands.
+class CountingDebugOutput : public DebugOutput {
+public:
+    void line(const QString& text) override {
+        ++count;
+        if (text.size() < 1000) {
+            shortLines << text;
+        }
+    }
+    int count = 0;
+    QStringList shortLines;
+};
+
+// While a box waits, a movie floods the window with more than the queue may hold, in count and in size:
+// what fits runs afterwards in order, the rest is dropped with one debug line per flood, and the window
+// takes commands normally again once the flood is handled.
+TEST(CommandBurst, FloodBeyondTheQueueBoundIsDroppedWithOneLine) {
+    const QString dropped = QStringLiteral("Commands dropped: more than %1 commands or %2 MiB wait behind "
+                                           "one that has not ended")
+                                .arg(CommandQueue::maxPending)
+                                .arg(CommandQueue::maxPendingBytes >> 20);
+    // Shared text: the queue counts what the commands would hold, the test does not hold it.
+    const QString big(CommandQueue::maxPendingBytes / 16 / qsizetype(sizeof(QChar)), QLatin1Char('x'));
+    struct Case {
+        const char* name;
+        qsizetype sent;
+        qsizetype kept;
+        QString args;
+    } cases[] = {
+        {"count", CommandQueue::maxPending + 500, CommandQueue::maxPending, QStringLiteral("small")},
+        {"size", 100, 15, big}, // 15 fit beside the command's own name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        faulthost::MainHost host;
+        FloodingDialogs dialogs;
+        CountingDebugOutput debug;
+        MainDispatch dispatch(host.window, dialogs, host.clock, debug, *host.services,
+                              QStringLiteral("QORVViewer"));
+        for (int round = 0; round < 2; ++round) {
+            debug.count = 0;
+            debug.shortLines.clear();
+            dialogs.flood = true;
+            dialogs.floodNow = [&] {
+                for (qsizetype n = 0; n < c.sent; ++n) {
+                    dispatch.FlashPlayerFSCommand(QStringLiteral("load"), c.args);
+                }
+            };
+            dispatch.FlashPlayerFSCommand(QStringLiteral("QORV"), QStringLiteral("function_alert@@@wait"));
+            EXPECT_EQ(debug.shortLines.count(dropped), 1);
+            EXPECT_EQ(debug.count, 1 + 1 + c.kept);
+        }
+        dispatch.FlashPlayerFSCommand(QStringLiteral("QORV"), QStringLiteral("function_alert@@@after"));
+        EXPECT_EQ(dialogs.shown.last(), QStringLiteral("showMessage(after)"));
+    }
+}
+
+} // namespace

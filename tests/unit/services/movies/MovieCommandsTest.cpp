@@ -16,7 +16,8 @@ struct Rig {
     FakeFlashPlayer main;
     FakeEnvironment env;
     FakePopupHost host;
-    MovieCommands commands{main, env, host};
+    CapturingDebugOutput debug;
+    MovieCommands commands{main, env, host, debug};
 
     Rig() { env.exePath = dir.path() + "/QORVViewer"; }
     void touch(const QString& relative) {
@@ -141,6 +142,7 @@ TEST(MovieCommands, CandidatesAreTriedInOrder) {
         rig.main.calls.clear();
         rig.commands.run("PopUpForm@@@m.swf");
         EXPECT_EQ(rig.popup().flash.calls.first(), "Movie(" + d + "/" + files[i] + ")");
+        rig.popup().closed = true; // no more than a few pop-ups are open at a time
     }
     rig.commands.run("PopUpForm@@@nowhere.swf");
     EXPECT_EQ(rig.popup().flash.calls.first(), "Movie(" + d + "/QORVViewer_Page_img/contents/nowhere.swf)");
@@ -173,4 +175,30 @@ TEST(MovieCommands, GeometryNeverOverflows) {
     EXPECT_GE(zeroHeight.width(), 0);
     const QRect huge = MovieCommands::popupGeometry({1024, 700}, 2147483647, {1920, 1080}, frame);
     EXPECT_EQ(huge.height(), std::numeric_limits<int>::max());
+}
+
+// A movie that opens pop-ups in a loop gets maxOpenPopups of them and one debug line for the refusals;
+// once the reader closes one, the next "PopUpForm" opens again, and a new run of refusals is said again.
+TEST(MovieCommands, OpenPopupsAreCapped) {
+    Rig rig;
+    rig.touch("p.swf");
+    const QString refused = QStringLiteral("PopUpForm refused: %1 pop-up windows are open already")
+                                .arg(MovieCommands::maxOpenPopups);
+    for (int i = 0; i < 1000; ++i) {
+        rig.commands.run("PopUpForm@@@p.swf");
+    }
+    ASSERT_EQ(rig.host.popups.size(), size_t(MovieCommands::maxOpenPopups));
+    EXPECT_EQ(rig.debug.lines.count(refused), 1);
+    for (const auto& popup : rig.host.popups) {
+        EXPECT_EQ(popup->log.last(), "show");
+    }
+
+    rig.host.popups.front()->closed = true;
+    rig.commands.run("PopUpForm@@@p.swf");
+    rig.commands.run("PopUpForm@@@p.swf");
+    EXPECT_EQ(rig.host.popups.size(), size_t(MovieCommands::maxOpenPopups + 1));
+    EXPECT_EQ(rig.debug.lines.count(refused), 2);
+    // LoadForm and CaptureForm are no pop-ups and stay allowed.
+    rig.commands.run("CaptureForm@@@");
+    EXPECT_EQ(rig.host.captures, 1);
 }

@@ -301,3 +301,46 @@ TEST_F(RecordingTest, PlayerThatWentAwayIsNotCalled) {
 }
 
 } // namespace
+
+namespace {
+
+int threadCount() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:")) {
+            return line.mid(8).trimmed().toInt();
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// A movie that starts and stops recordings in a loop, faster than the recordings can close their files:
+// no more than a few of them are closing at any time (threads, devices and files stay bounded), and
+// every stop is still answered with its file.
+TEST_F(RecordingTest, StartStopLoopKeepsTheClosingRecordingsBounded) {
+    constexpr int kLoops = 200;
+    capture.toneSamples = 160; // one read
+    const int before = threadCount();
+    int peak = before;
+    for (int i = 0; i < kLoops; ++i) {
+        control.StartRecording();
+        control.StopRecording(mainPlayer);
+        peak = std::max(peak, threadCount());
+    }
+    EXPECT_LE(peak - before, QORVViewerControl::maxClosingRecordings + 1);
+    ASSERT_TRUE(processEventsUntil([&] { return mainPlayer.calls.size() >= kLoops; }));
+    QStringList expected;
+    for (int n = 1; n <= kLoops; ++n) {
+        expected << completion(recordingPath(n));
+    }
+    QStringList calls = mainPlayer.calls;
+    calls.sort();
+    expected.sort();
+    EXPECT_EQ(calls, expected);
+    EXPECT_FALSE(debug.has(QStringLiteral("Recording failed")));
+}

@@ -248,10 +248,25 @@ TEST_F(ScrapFixture, PixelTextBeyondTheLimitFailsTheEndUntilTheNextStart) {
     small.Start(QStringLiteral("2,1"));
     small.Data(QStringLiteral("h,FF0000,00FF00"));
     small.Data(QStringLiteral("h,0000FF,0000FF"));
+    // A movie that goes on sending holds no more text and gets one debug line for the whole scrap.
+    for (int i = 0; i < 1000; ++i) {
+        small.Data(QStringLiteral("h,0000FF,0000FF"));
+    }
+    EXPECT_LE(small.pixelTextSize(), 20);
+    const QString refused = QStringLiteral("Scrap data refused: the pixel text exceeds 20 bytes");
+    EXPECT_EQ(debug.lines.count(refused), 1);
     EXPECT_THROW(small.encodeJpeg(), QorvError);
     small.Start(QStringLiteral("2,1"));
     small.Data(QStringLiteral("h,FF0000,00FF00"));
     EXPECT_NO_THROW(small.encodeJpeg());
+
+    // Data without any start is held to the same bound.
+    ScrapSave unstarted(debug, 20);
+    for (int i = 0; i < 1000; ++i) {
+        unstarted.Data(QStringLiteral("h,0000FF,0000FF"));
+    }
+    EXPECT_LE(unstarted.pixelTextSize(), 20);
+    EXPECT_EQ(debug.lines.count(refused), 2);
 }
 
 TEST(JpegSaveName, AppendsJpgUnlessTheExtensionIsJpgOrJpeg) {
