@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick fonts-nanum
     xdg-utils shared-mime-info
+    qt6-l10n-tools lintian desktop-file-utils appstream dpkg-dev fakeroot
     pulseaudio pulseaudio-utils sox ffmpeg
     nodejs npm
     clang clang-format libclang-rt-14-dev llvm-14
