@@ -142,7 +142,7 @@ done
 
 # The lint tools, where installed (scripts/setup.sh installs them).
 if command -v lintian >/dev/null; then
-    if lintian --fail-on error --no-tag-display-limit "$deb" >"$scratch/lintian.log" 2>&1; then
+    if lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1; then
         pass "lintian: no errors ($(grep -c '^W:' "$scratch/lintian.log") warnings)"
     else
         fail "lintian reports errors"
