@@ -1,5 +1,6 @@
 #include "player/MovieFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <zlib.h>
 
@@ -81,7 +82,7 @@ QString findBackground(const QByteArray& body) {
 MovieFileInfo inspectMovieData(const QByteArray& data) {
     MovieFileInfo info;
     if (data.size() < headerSize + 1) {
-        info.problem = QStringLiteral("the file is too short to be a Flash movie");
+        info.problem = QCoreApplication::translate("MovieFile", "the file is too short to be a Flash movie");
         return info;
     }
     const QByteArray signature = data.left(3);
@@ -90,12 +91,12 @@ MovieFileInfo inspectMovieData(const QByteArray& data) {
     } else if (signature == "CWS") {
         QByteArray prefix;
         if (!inflatePrefix(data.mid(headerSize), prefix)) {
-            info.problem = QStringLiteral("the compressed movie is damaged");
+            info.problem = QCoreApplication::translate("MovieFile", "the compressed movie is damaged");
             return info;
         }
         info.backgroundColor = findBackground(prefix);
     } else if (signature != "ZWS") {
-        info.problem = QStringLiteral("the file is not a Flash movie");
+        info.problem = QCoreApplication::translate("MovieFile", "the file is not a Flash movie");
     }
     return info;
 }
@@ -103,10 +104,11 @@ MovieFileInfo inspectMovieData(const QByteArray& data) {
 MovieFileInfo inspectMovieFile(const QString& nativePath) {
     QFile file(nativePath);
     if (!file.exists()) {
-        return {QStringLiteral("the movie does not exist"), {}};
+        return {QCoreApplication::translate("MovieFile", "the movie does not exist"), {}};
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        return {QStringLiteral("the movie cannot be read: ") + file.errorString(), {}};
+        return {QCoreApplication::translate("MovieFile", "the movie cannot be read: ") + file.errorString(),
+                {}};
     }
     return inspectMovieData(file.readAll());
 }

@@ -1,8 +1,10 @@
 #include "player/RufflePlayer.h"
 
 #include "core/DebugOutput.h"
+#include "core/LogCategories.h"
 #include "core/NativePath.h"
 #include "player/MovieFile.h"
+#include "player/PlayerFilesFolder.h"
 #include "player/PlayerPageHost.h"
 #include "player/PlayerProtocol.h"
 #include "player/PlayerWebProfile.h"
@@ -186,11 +188,8 @@ RufflePlayer::~RufflePlayer() {
 }
 
 QString RufflePlayer::filesFolder() {
-    const QString configured = qEnvironmentVariable("QORV_RUFFLE_DIR");
-    if (!configured.isEmpty()) {
-        return QDir::cleanPath(QDir(configured).absolutePath());
-    }
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/ruffle");
+    return playerfiles::folder(QCoreApplication::applicationDirPath(),
+                               qEnvironmentVariable("QORV_RUFFLE_DIR"));
 }
 
 bool RufflePlayer::filesPresent() {
@@ -204,7 +203,7 @@ bool RufflePlayer::filesPresent() {
         return true;
     }
     filesMissing_ = true;
-    showProblem(QStringLiteral("The player's files are missing from %1: %2")
+    showProblem(tr("The player's files are missing from %1: %2")
                     .arg(QDir::toNativeSeparators(filesFolder_), missing.join(QLatin1String(", "))));
     return false;
 }
@@ -244,7 +243,7 @@ void RufflePlayer::Movie(const QString& path) {
         const QString local = QFileInfo(nativepath::toNative(given)).absoluteFilePath();
         const MovieFileInfo info = inspectMovieFile(local);
         if (!info.problem.isEmpty()) {
-            showProblem(QStringLiteral("Cannot play the movie %1: %2").arg(path, info.problem));
+            showProblem(tr("Cannot play the movie %1: %2").arg(path, info.problem));
             return;
         }
         const QString folder = QFileInfo(local).absolutePath();
@@ -253,6 +252,7 @@ void RufflePlayer::Movie(const QString& path) {
         baseUrl = fileUrl(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
         backgroundColor = info.backgroundColor;
     }
+    qCDebug(lcPlayer) << "movie" << bookUrl << "base" << baseUrl;
     QJsonObject movie;
     movie.insert(QStringLiteral("bootstrap"), fileUrl(filesFolder_ + QStringLiteral("/qorv-bootstrap.swf")));
     movie.insert(QStringLiteral("book"), bookUrl);

@@ -20,5 +20,10 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs" --target qorv_unit_tests
 ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j "$jobs"
 
+# The Debian package: built, unpacked into a scratch root and started from there on books, under the
+# private X server; then lintian, desktop-file-validate and appstreamcli validate.
+./scripts/package.sh
+tests/package/package-test.sh
+
 # Each fuzz target for a bounded time on its committed corpus (QORV_FUZZ_SECONDS a target, default 60).
 ./scripts/fuzz.sh "${QORV_FUZZ_SECONDS:-60}"

@@ -3,6 +3,7 @@
 #include "core/CommandText.h"
 #include "core/Dialogs.h"
 #include "core/Environment.h"
+#include "core/LogCategories.h"
 #include "core/NativePath.h"
 #include "core/Shell.h"
 #include "services/files/FileTypeFilters.h"
@@ -83,10 +84,12 @@ bool FileExport::copy(const QString& source, const QString& target, bool writabl
     if (source.isEmpty()) {
         return false;
     }
-    return SafeCopy::copy(source, target,
-                          writableByOwner ? SafeCopy::Permissions::WritableByOwner
-                                          : SafeCopy::Permissions::FromSource,
-                          progress_);
+    const bool copied = SafeCopy::copy(source, target,
+                                       writableByOwner ? SafeCopy::Permissions::WritableByOwner
+                                                       : SafeCopy::Permissions::FromSource,
+                                       progress_);
+    qCDebug(lcFiles) << "copy" << source << "to" << target << (copied ? "done" : "failed");
+    return copied;
 }
 
 void FileExport::imgcopy(const QString& parameters) {

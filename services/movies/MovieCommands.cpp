@@ -5,6 +5,7 @@
 #include "core/CodePage.h"
 #include "core/CommandText.h"
 #include "core/IntegerText.h"
+#include "core/LogCategories.h"
 #include "core/NativePath.h"
 
 #include <QFileInfo>
@@ -174,6 +175,7 @@ void MovieCommands::popUpForm(const QString& rest) {
     const PopUpFormFields fields = parsePopUpForm(rest);
     const QString moviePath =
         QFileInfo(nativepath::toNative(firstExisting(popUpCandidates(fields.movie)))).absoluteFilePath();
+    qCDebug(lcPopups) << "pop-up" << moviePath << "page" << fields.page << "scale" << fields.scale;
     PopupWindow& popup = host_.createPopup();
     int scalePercent = 100;
     try {
@@ -203,6 +205,7 @@ void MovieCommands::loadForm(const QString& rest) {
     const LoadFormFields fields = parseLoadForm(rest);
     const QString moviePath =
         QFileInfo(nativepath::toNative(firstExisting(loadCandidates(fields.movie)))).absoluteFilePath();
+    qCDebug(lcPopups) << "main window loads" << moviePath << "page" << fields.page;
     mainPlayer_.Stop();
     contentcalls::loadMovieAtPage(mainPlayer_, moviePath, fields.page);
     environment_.setCurrentFolder(QFileInfo(moviePath).path());

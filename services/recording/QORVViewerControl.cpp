@@ -5,6 +5,7 @@
 #include "core/DebugOutput.h"
 #include "core/DurableFile.h"
 #include "core/Environment.h"
+#include "core/LogCategories.h"
 #include "core/QorvError.h"
 #include "services/recording/Mp3Encoder.h"
 
@@ -138,6 +139,7 @@ void QORVViewerControl::StartRecording() {
     launch(std::move(session));
 
     debug_.line(path);
+    qCDebug(lcRecording) << "recording to" << path;
     recordPath_ = path;
     RecordCounter = RecordCounter == std::numeric_limits<int>::max() ? 1 : RecordCounter + 1;
     recording_ = true;

@@ -1,0 +1,104 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="ko_KR">
+<context>
+    <name>MovieFile</name>
+    <message>
+        <source>the file is too short to be a Flash movie</source>
+        <translation>파일이 너무 짧아 플래시 무비가 아닙니다</translation>
+    </message>
+    <message>
+        <source>the compressed movie is damaged</source>
+        <translation>압축된 무비가 손상되었습니다</translation>
+    </message>
+    <message>
+        <source>the file is not a Flash movie</source>
+        <translation>플래시 무비 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>the movie does not exist</source>
+        <translation>무비 파일이 없습니다</translation>
+    </message>
+    <message>
+        <source>the movie cannot be read: </source>
+        <translation>무비 파일을 읽을 수 없습니다: </translation>
+    </message>
+</context>
+<context>
+    <name>RufflePlayer</name>
+    <message>
+        <source>The player's files are missing from %1: %2</source>
+        <translation>플레이어 파일이 %1에 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>Cannot play the movie %1: %2</source>
+        <translation>무비 %1을(를) 재생할 수 없습니다: %2</translation>
+    </message>
+</context>
+<context>
+    <name>StartUp</name>
+    <message>
+        <source>Usage: qorv-viewer [BOOK] [-pPAGE]
+       qorv-viewer -p MOVIE
+Shows an e-book whose pages are Flash movies.
+
+BOOK is the book's start movie (Book.swf), the Windows program it came with (Book.exe,
+played from Book.swf beside it) or a folder that holds one book; letter case does not
+matter. Without a book the viewer asks for one. A book beside the viewer's own program
+(named like it, with .swf) always opens, and BOOK is then handed to it.
+
+  -pPAGE      the page the book begins with
+  -p MOVIE    start MOVIE (beside the program, or an absolute path) instead
+  --help      show this help and exit
+  --version   show the version and exit
+
+QT_LOGGING_RULES="qorv.*.debug=true" logs what the player, file copies, recording and
+pop-up windows do.
+</source>
+        <translation>사용법: qorv-viewer [책] [-p쪽]
+       qorv-viewer -p 무비
+페이지가 플래시 무비로 된 전자책을 보여 줍니다.
+
+책은 책의 시작 무비(Book.swf), 책과 함께 온 Windows 실행 파일(Book.exe, 옆에 있는
+Book.swf를 재생합니다) 또는 책 하나가 든 폴더입니다. 대소문자는 구별하지 않습니다.
+책을 주지 않으면 뷰어가 책을 고르라고 묻습니다. 뷰어 실행 파일 옆에 같은 이름의
+.swf 책이 있으면 항상 그 책이 열리고, 책 인수는 그 책에 그대로 전달됩니다.
+
+  -p쪽        책이 시작할 쪽
+  -p 무비     대신 무비를 시작 (실행 파일 옆 또는 절대 경로)
+  --help      이 도움말을 보이고 끝냄
+  --version   버전을 보이고 끝냄
+
+QT_LOGGING_RULES="qorv.*.debug=true" 이면 플레이어, 파일 복사, 녹음, 팝업 창의
+동작을 기록합니다.
+</translation>
+    </message>
+    <message>
+        <source>Open a book</source>
+        <translation>책 열기</translation>
+    </message>
+    <message>
+        <source>Books (*.swf *.SWF *.exe *.EXE)</source>
+        <translation>책 (*.swf *.SWF *.exe *.EXE)</translation>
+    </message>
+    <message>
+        <source>Flash movies (*.swf *.SWF)</source>
+        <translation>플래시 무비 (*.swf *.SWF)</translation>
+    </message>
+    <message>
+        <source>Book programs (*.exe *.EXE)</source>
+        <translation>책 실행 파일 (*.exe *.EXE)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>모든 파일 (*)</translation>
+    </message>
+    <message>
+        <source>No book was found at %1.
+
+Open a book's start movie (.swf), the Windows program it came with (.exe) or the folder that holds it.</source>
+        <translation>%1에서 책을 찾을 수 없습니다.
+
+책의 시작 무비(.swf), 책과 함께 온 Windows 실행 파일(.exe) 또는 책이 든 폴더를 여십시오.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,6 @@
+#include "core/LogCategories.h"
+
+Q_LOGGING_CATEGORY(lcPlayer, "qorv.player", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcFiles, "qorv.files", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcRecording, "qorv.recording", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcPopups, "qorv.popups", QtWarningMsg)
