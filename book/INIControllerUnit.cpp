@@ -1,6 +1,7 @@
 #include "book/INIControllerUnit.h"
 
 #include "book/IniFile.h"
+#include "core/NativePath.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ void INIController::LoadSettings() {
 }
 
 void INIController::LoadSettings(const QString& iniPath) {
-    const IniFile ini(iniPath);
+    const IniFile ini(nativepath::toNative(iniPath));
     const QString none;
     MainFormBorderStyle = ini.readString(QStringLiteral("MainForm"), QStringLiteral("BorderStyle"), none);
     ChildFormWindowState = ini.readString(QStringLiteral("ChildForm"), QStringLiteral("WindowState"), none);

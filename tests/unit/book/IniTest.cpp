@@ -67,3 +67,16 @@ TEST(INIController, LoadsTheSixKeysAndKeepsThemEmptyWithoutAFile) {
     EXPECT_EQ(ini.GetChildFormWidth(), "");
     EXPECT_EQ(ini.GetChildFormScale(), "");
 }
+
+// A book from a disc made on Windows may spell its settings file in any case.
+TEST(INIController, FindsTheSettingsFileInAnyLetterCase) {
+    QTemporaryDir tmp;
+    QFile f(tmp.path() + "/BOOK.INI");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[MainForm]\nBorderStyle=bsNone\n");
+    f.close();
+    INIController& ini = INIController::GetInstance();
+    ini.LoadSettings(INIController::SettingsPathFor(tmp.path() + "/Book.exe"));
+    EXPECT_EQ(ini.GetMainFormBorderStyle(), "bsNone");
+    ini.LoadSettings(tmp.path() + "/missing.ini");
+}
