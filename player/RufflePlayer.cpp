@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
+#include <QUrlQuery>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -177,7 +178,12 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
 }
 
 void RufflePlayer::loadPage() {
-    page_->load(PlayerWebProfile::url(pageId_, filesFolder_ + QStringLiteral("/qorv-player.html")));
+    // The page says in the reader's language that the book is on its way.
+    QUrl url = PlayerWebProfile::url(pageId_, filesFolder_ + QStringLiteral("/qorv-player.html"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("loading"), tr("Loading the book…"));
+    url.setQuery(query);
+    page_->load(url);
 }
 
 RufflePlayer::~RufflePlayer() {

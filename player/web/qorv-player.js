@@ -80,7 +80,13 @@ window.qorv = (() => {
         return response;
     };
 
-    // ---- while a movie starts the page says so, rather than showing an empty area
+    // ---- while a movie starts the page says so, rather than showing an empty area; the host gives the
+    // words in the reader's language
+    window.addEventListener("DOMContentLoaded", () => {
+        const words = new URLSearchParams(location.search).get("loading");
+        const label = document.querySelector("#loading > div");
+        if (words && label) label.textContent = words;
+    });
     function showLoading(shown) {
         const box = document.getElementById("loading");
         if (box) box.classList.toggle("hidden", !shown);
