@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-    build-essential cmake pkg-config git
+    build-essential cmake pkg-config git ccache
     qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin qt6-webchannel-dev
     qt6-multimedia-dev libqt6opengl6-dev
     libjpeg62-turbo-dev libjpeg-turbo-progs libmp3lame-dev libpulse-dev
