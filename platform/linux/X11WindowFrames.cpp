@@ -32,13 +32,22 @@ xcb_window_t rootOf(xcb_connection_t* c) {
     return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-// The window manager checks in on the root window; without it nobody frames anything.
+xcb_window_t checkWindow(xcb_connection_t* c, xcb_window_t on, xcb_atom_t check) {
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, on, check, XCB_ATOM_WINDOW, 0, 1), nullptr),
+        &std::free);
+    if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < 4) {
+        return XCB_WINDOW_NONE;
+    }
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+// The window manager checks in on the root window; without it nobody frames anything. One that has gone
+// leaves the root's property behind, so its check window must still name itself.
 bool windowManagerRuns(xcb_connection_t* c, xcb_window_t root) {
     const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr),
-        &std::free);
-    return reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply.get()) >= 4;
+    const xcb_window_t window = checkWindow(c, root, check);
+    return window != XCB_WINDOW_NONE && checkWindow(c, window, check) == window;
 }
 
 std::optional<QMargins> frameExtents(xcb_connection_t* c, xcb_window_t window, xcb_atom_t extents) {

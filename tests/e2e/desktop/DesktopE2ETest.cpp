@@ -35,8 +35,13 @@ QString run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+// The root window names the window manager's check window; a window manager that has gone leaves the
+// property behind, so the check window itself must still be there.
 bool windowManagerRuns() {
-    return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+    const QString root = run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    const QString id = root.section("# ", 1).trimmed();
+    return !id.isEmpty() &&
+           run(QStringLiteral("xprop"), {"-id", id, "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
 }
 
 // A window manager on the test display for the whole suite: the one the test environment started, or

@@ -366,6 +366,7 @@ TEST_F(FileExportTest, SourcesOutsideTheBookAreCopiedWhenTheyAreRegularFiles) {
         const QString name = filetypes::fileNamePart(c.parameters);
         const QString target = out + QStringLiteral("copy");
         QFile::remove(target);
+        QFile::remove(target + QStringLiteral("2"));
         dialogs.shown.clear();
         dialogs.saveAnswers.push_back(target);
         exporter().copyfile(c.parameters);
