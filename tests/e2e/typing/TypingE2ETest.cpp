@@ -343,10 +343,11 @@ TEST_F(TypingE2E, APopUpsFieldTakesKoreanFromTheInputMethod) {
 }
 
 // A reader who pauses inside the second syllable: the movie has taken the first one by then, and the
-// syllable being composed must stay. Disabled: under heavy load, in a window made after another one in the
-// same process, the web engine cancels the composition (compositionupdate "" then compositionend "") about
-// when the movie takes the previous syllable, and the jamo typed so far are lost. Not one page call
-// (focus, blur, value, selection, attributes) precedes the cancel; its source is still open.
+// syllable being composed must stay. Disabled while open: here (Xvfb, openbox, ibus-hangul, a loaded machine)
+// the web engine often cancels the composition (compositionupdate "" then compositionend "") about when the
+// movie takes the previous syllable and sends its echo, and the jamo typed so far are lost; it passed once in
+// a process that made one window only. No page call (focus, blur, value, selection, attributes) precedes
+// the cancel. Run it with --gtest_also_run_disabled_tests.
 TEST_F(TypingE2E, DISABLED_TheSyllableBeingComposedSurvivesAPause) {
     for (const char* window : {"first", "second"}) {
         SCOPED_TRACE(window);
