@@ -113,7 +113,7 @@ RufflePlayer::DeviceFonts RufflePlayer::koreanFonts() {
 RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     : QWidget(parent), debug_(debug), host_(new PlayerPageHost(this)), filesFolder_(filesFolder()) {
     PlayerWebProfile& web = PlayerWebProfile::instance();
-    pageId_ = web.addPlayer(&files_, &debug_);
+    hostName_ = web.addPlayer(&files_, &debug_);
     files_.allowFolder(filesFolder_);
     fonts_ = koreanFonts();
     for (const QString& folder : std::as_const(fonts_.folders)) {
@@ -179,18 +179,21 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
 
 void RufflePlayer::loadPage() {
     // The page says in the reader's language that the book is on its way.
-    QUrl url = PlayerWebProfile::url(pageId_, filesFolder_ + QStringLiteral("/qorv-player.html"));
+    QUrl page;
+    page.setScheme(QLatin1String(PlayerWebProfile::scheme));
+    page.setHost(hostName_);
+    page.setPath(filesFolder_ + QStringLiteral("/qorv-player.html"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("loading"), tr("Loading the book…"));
-    url.setQuery(query);
-    page_->load(url);
+    page.setQuery(query);
+    page_->load(page);
 }
 
 RufflePlayer::~RufflePlayer() {
     for (QEventLoop* loop : std::as_const(waiting_)) {
         loop->quit();
     }
-    PlayerWebProfile::instance().removePlayer(pageId_);
+    PlayerWebProfile::instance().removePlayer(hostName_);
 }
 
 QString RufflePlayer::filesFolder() {

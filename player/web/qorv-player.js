@@ -26,14 +26,9 @@ window.qorv = (() => {
     // for, so the movie sees its own file:// address as its _url.
     const realFetch = window.fetch.bind(window);
     const fontCache = new Map();
-    // Every player page is of the same origin; this page's URLs start with its own first path segment.
-    const ownPrefix = location.pathname.substring(0, location.pathname.indexOf("/", 1));
     function servedUrl(url) {
-        const own = location.protocol + "//" + location.host + ownPrefix;
-        if (url.protocol === "file:") return own + url.pathname;
-        if (url.protocol === location.protocol && url.host === location.host && url.pathname.startsWith(ownPrefix + "/")) {
-            return own + url.pathname.substring(ownPrefix.length);
-        }
+        if (url.protocol === "file:") return location.protocol + "//" + location.host + url.pathname;
+        if (url.protocol === location.protocol && url.host === location.host) return url.origin + url.pathname;
         return null;
     }
     function xhr(method, target, body) {
