@@ -9,7 +9,6 @@
 #include "player/PlayerProtocol.h"
 #include "player/PlayerWebProfile.h"
 
-#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -128,8 +127,7 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, true);
-    // The page's own colour while it says the movie is loading, so that no white area comes first.
-    page_->setBackgroundColor(QColor(0xf2, 0xf2, 0xf2));
+    page_->setBackgroundColor(Qt::white);
 
     QWebEngineScript channelScript;
     channelScript.setName(QStringLiteral("qwebchannel"));
@@ -178,14 +176,10 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
 }
 
 void RufflePlayer::loadPage() {
-    // The page says in the reader's language that the book is on its way.
     QUrl page;
     page.setScheme(QLatin1String(PlayerWebProfile::scheme));
     page.setHost(hostName_);
     page.setPath(filesFolder_ + QStringLiteral("/qorv-player.html"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("loading"), tr("Loading the book…"));
-    page.setQuery(query);
     page_->load(page);
 }
 

@@ -33,10 +33,6 @@
         <source>Cannot play the movie %1: %2</source>
         <translation>무비 %1을(를) 재생할 수 없습니다: %2</translation>
     </message>
-    <message>
-        <source>Loading the book…</source>
-        <translation>책을 여는 중…</translation>
-    </message>
 </context>
 <context>
     <name>StartUp</name>

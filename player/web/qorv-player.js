@@ -75,21 +75,8 @@ window.qorv = (() => {
         return response;
     };
 
-    // ---- while a movie starts the page says so, rather than showing an empty area; the host gives the
-    // words in the reader's language
-    window.addEventListener("DOMContentLoaded", () => {
-        const words = new URLSearchParams(location.search).get("loading");
-        const label = document.querySelector("#loading > div");
-        if (words && label) label.textContent = words;
-    });
-    function showLoading(shown) {
-        const box = document.getElementById("loading");
-        if (box) box.classList.toggle("hidden", !shown);
-    }
-
     // ---- problems shown instead of a movie
     function showProblem(text) {
-        showLoading(false);
         const box = document.getElementById("problem");
         box.textContent = text;
         box.style.display = "block";
@@ -163,7 +150,6 @@ window.qorv = (() => {
         if (movie && movie.element) movie.element.remove();
         movie = null;
         hideProblem();
-        showLoading(false);
     }
 
     function isRootVariable(name) {
@@ -193,7 +179,6 @@ window.qorv = (() => {
         const api = element.ruffle();
         element.onFSCommand = onFSCommand;
         movie = { element, api, state: "booting", book, mark, started: performance.now() };
-        showLoading(true);
         const config = {
             ...window.qorvRuffleOptions,
             url: options.bootstrap,
@@ -229,7 +214,6 @@ window.qorv = (() => {
         if (movie !== m || m.state !== "booting") return;
         if (asText(callMovie("__qorv_get", "_level0." + markVariable)) === m.mark) {
             m.state = "playing";
-            showLoading(false);
             if (host) host.movieStarted();
             schedule();
             return;
