@@ -18,10 +18,10 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
-#include <QUrlQuery>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>

@@ -81,9 +81,7 @@ struct XWindow {
     QString id;
     QRect client; // absolute
     Frame frame;
-    QRect outer() const {
-        return client.adjusted(-frame.left, -frame.top, frame.right, frame.bottom);
-    }
+    QRect outer() const { return client.adjusted(-frame.left, -frame.top, frame.right, frame.bottom); }
 };
 
 XWindow inspect(const QString& id) {
@@ -99,7 +97,8 @@ XWindow inspect(const QString& id) {
     const QRegularExpression numbers(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
     const QRegularExpressionMatch m = numbers.match(extents);
     if (m.hasMatch()) {
-        w.frame = {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
+        w.frame = {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                   m.captured(4).toInt()};
     }
     return w;
 }
@@ -121,7 +120,8 @@ public:
         const QString recorder = dir_.path() + "/bin/recorder";
         writeFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$(basename \"$0\") $*\" >> \"" +
                                 QFile::encodeName(startedLog()) + "\"\n");
-        QFile::setPermissions(recorder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(recorder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile::link(recorder, dir_.path() + "/bin/xdg-open");
         writeFile(dir_.path() + "/data/applications/recorder.desktop",
                   "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + QFile::encodeName(recorder) +
@@ -200,9 +200,10 @@ public:
         QString found;
         (void)QTest::qWaitFor(
             [&] {
-                const QStringList ids = run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid()),
-                                                        "--name", "^" + QRegularExpression::escape(title) + "$"})
-                                            .split('\n', Qt::SkipEmptyParts);
+                const QStringList ids =
+                    run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid()),
+                                    "--name", "^" + QRegularExpression::escape(title) + "$"})
+                        .split('\n', Qt::SkipEmptyParts);
                 found = ids.isEmpty() ? QString() : ids.last();
                 return !found.isEmpty();
             },
@@ -334,7 +335,8 @@ TEST(DesktopE2E, PopUpStaysAboveTheMainWindowAndGoesSilentlyWithIt) {
         GTEST_SKIP() << "no window manager on the display";
     }
     Shelf shelf;
-    bookbuilder::Book main = bookSending({{"function", "PopUpForm@@@popup.swf@@@@@@50@@@Quiz"}, {"ready", ""}});
+    bookbuilder::Book main =
+        bookSending({{"function", "PopUpForm@@@popup.swf@@@@@@50@@@Quiz"}, {"ready", ""}});
     main.firstFrameScript.append(bookbuilder::echoCallback("goPageLink_QORV", "pageLink", 2));
     shelf.writeBook(main, "&title=Popup Book&\r\n&width=600&\r\n&height=400&\r\n");
     shelf.writeMovie("popup.swf", bookSending({{"QORV", "function_current_page@@@7"}}));

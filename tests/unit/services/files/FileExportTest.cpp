@@ -375,7 +375,8 @@ TEST_F(FileExportTest, SourcesOutsideTheBookAreCopiedWhenTheyAreRegularFiles) {
         const QString folder = c.parameters.section(QLatin1Char('\\'), 0, -2);
         exporter().copyfileModal(folder + QStringLiteral("@@@") + name);
         ASSERT_EQ(dialogs.shown.size(), 5);
-        const QString message = c.copied.isEmpty() ? FileExport::failedMessage(name) : FileExport::savedMessage(name);
+        const QString message =
+            c.copied.isEmpty() ? FileExport::failedMessage(name) : FileExport::savedMessage(name);
         EXPECT_EQ(dialogs.shown.at(1), QStringLiteral("showMessage(") + message + QLatin1Char(')'));
         EXPECT_EQ(dialogs.shown.at(4), QStringLiteral("showMessage(") + message + QLatin1Char(')'));
         if (c.copied.isEmpty()) {
