@@ -151,7 +151,8 @@ TEST(WindowsE2E, PopUpReportsItsPageToTheMainMovieWhenItCloses) {
     TChildForm* child = popups.first();
     EXPECT_EQ(child->windowTitle(), "Quiz");
     EXPECT_EQ(child->ScalePercent, 50);
-    EXPECT_EQ(child->frameGeometry().height(), form.screen()->geometry().height() / 2);
+    // The player takes half the screen's height; the window manager's frame comes on top of it.
+    EXPECT_EQ(child->geometry().height(), form.screen()->geometry().height() / 2);
     EXPECT_EQ(child->CurrentPage(), "7");
 
     child->close();
