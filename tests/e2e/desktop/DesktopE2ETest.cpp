@@ -246,8 +246,11 @@ public:
             return false;
         }
         run("xdotool", {"windowactivate", "--sync", dialog});
+        // Keys go to the focused window: wait until the dialog has the focus, so that none is lost while
+        // a loaded machine is still handing it over.
+        QTest::qWaitFor([&] { return run("xdotool", {"getactivewindow"}).trimmed() == dialog; }, 5000);
         run("xdotool", {"key", "ctrl+a"});
-        run("xdotool", {"type", "--delay", "5", path});
+        run("xdotool", {"type", "--delay", "20", path});
         run("xdotool", {"key", "Return"});
         return true;
     }
