@@ -59,7 +59,15 @@ wait_for() {
     done
 }
 
-window_named() { xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\""; }
+# A window with exactly this name exists (xdotool asks the windows one by one, where walking the whole tree
+# fails when a window goes away in the middle of it).
+window_named() {
+    local id
+    for id in $(xdotool search --name -- "$1" 2>/dev/null); do
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && return 0
+    done
+    return 1
+}
 
 stop() {
     kill "$1" 2>/dev/null
@@ -83,6 +91,9 @@ open_book() {
         return
     fi
     pass "$name: $ready played"
+    # A window manager frames and maps the window on its own time.
+    local deadline=$((SECONDS + 15))
+    until window_named "$caption" || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.2; done
     if window_named "$caption"; then pass "$name: caption \"$caption\""; else fail "$name: no window \"$caption\""; fi
     if [ -n "$shots" ]; then import -window root "$shots/pkg-$name.png"; fi
     stop "$pid"
