@@ -1,6 +1,7 @@
 // Typing into a movie's text fields as a reader does: keys through the X server (xdotool), Korean through
 // the input method of the test environment (ibus with its Hangul engine, 2-set layout), checked by the
 // movie's own echo of its fields. Skips without that input method (scripts/test-env.sh starts it).
+#include "PlayerFixtures.h"
 #include "app/QORVViewerMainFormUnit.h"
 #include "core/DebugOutput.h"
 #include "platform/linux/LinuxEnvironment.h"
@@ -95,10 +96,6 @@ std::vector<std::uint8_t> typingMovie(const std::string& openPopUp = {}) {
     movie.doAction(back);
     movie.showFrame();
     return movie.finish();
-}
-
-void saveMovie(const std::vector<std::uint8_t>& movie, const QString& path) {
-    swf::SwfWriter::writeFile(std::filesystem::path(path.toStdString()), movie);
 }
 
 bool run(const QString& program, const QStringList& args) {
@@ -276,7 +273,7 @@ TEST_F(TypingE2E, KeysAndTheInputMethodReachTheMoviesFieldsOnce) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(resetInputMethod());
         QTemporaryDir dir;
-        saveMovie(typingMovie(), dir.path() + "/QORVViewer.swf");
+        playerfixtures::save(typingMovie(), dir.path() + "/QORVViewer.swf");
         LinuxEnvironment environment(dir.path() + "/QORVViewer", {});
         EchoingDebugOutput debug;
         TPlayerForm form(environment, debug);
@@ -295,7 +292,7 @@ TEST_F(TypingE2E, KeysAndTheInputMethodReachTheMoviesFieldsOnce) {
 // The note a Korean reader typed is saved in the book's code page.
 TEST_F(TypingE2E, ATypedKoreanNoteIsSavedInCodePage949) {
     QTemporaryDir dir;
-    saveMovie(typingMovie(), dir.path() + "/QORVViewer.swf");
+    playerfixtures::save(typingMovie(), dir.path() + "/QORVViewer.swf");
     LinuxEnvironment environment(dir.path() + "/QORVViewer", {});
     EchoingDebugOutput debug;
     TPlayerForm form(environment, debug);
@@ -320,8 +317,8 @@ TEST_F(TypingE2E, ATypedKoreanNoteIsSavedInCodePage949) {
 // A pop-up's player takes the input method's text the same way.
 TEST_F(TypingE2E, APopUpsFieldTakesKoreanFromTheInputMethod) {
     QTemporaryDir dir;
-    saveMovie(typingMovie("typing.swf"), dir.path() + "/QORVViewer.swf");
-    saveMovie(typingMovie(), dir.path() + "/typing.swf");
+    playerfixtures::save(typingMovie("typing.swf"), dir.path() + "/QORVViewer.swf");
+    playerfixtures::save(typingMovie(), dir.path() + "/typing.swf");
     LinuxEnvironment environment(dir.path() + "/QORVViewer", {});
     EchoingDebugOutput debug;
     TPlayerForm form(environment, debug);
@@ -353,7 +350,7 @@ TEST_F(TypingE2E, DISABLED_TheSyllableBeingComposedSurvivesAPause) {
         SCOPED_TRACE(window);
         ASSERT_TRUE(resetInputMethod());
         QTemporaryDir dir;
-        saveMovie(typingMovie(), dir.path() + "/QORVViewer.swf");
+        playerfixtures::save(typingMovie(), dir.path() + "/QORVViewer.swf");
         LinuxEnvironment environment(dir.path() + "/QORVViewer", {});
         EchoingDebugOutput debug;
         TPlayerForm form(environment, debug);
