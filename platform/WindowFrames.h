@@ -18,4 +18,10 @@ std::optional<QMargins> windowFrame(QWindow* window);
 // without making it modal.
 void setWindowOwner(QWindow* window, QWindow* owner);
 
+// Raises the window above the other ordinary windows and gives it the focus, as a taskbar would: the
+// window manager does not take it for a program stealing the focus. Its native window stays the same
+// (changing Qt's stay-on-top flag would make a new one). False when the platform cannot; the caller then
+// asks Qt.
+bool bringToFront(QWindow* window);
+
 } // namespace platform

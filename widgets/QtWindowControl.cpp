@@ -86,19 +86,16 @@ void QtWindowControl::bringToFront() {
     if (!window_) {
         return;
     }
-    const bool visible = window_->isVisible();
-    window_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     window_->show();
-    window_->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    if (visible) {
-        window_->show();
-    }
     window_->raise();
-    window_->activateWindow();
+    if (!platform::bringToFront(window_->windowHandle())) {
+        window_->activateWindow();
+    }
 }
 
 void QtClock::wait(int milliseconds) {
     QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    // A coarse timer may end up to 5 % early; the wait is at least what was asked.
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }

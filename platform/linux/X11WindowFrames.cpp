@@ -115,4 +115,27 @@ void setWindowOwner(QWindow* window, QWindow* owner) {
     xcb_flush(c);
 }
 
+bool bringToFront(QWindow* window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = c ? rootOf(c) : xcb_window_t(XCB_WINDOW_NONE);
+    if (!c || !window || root == XCB_WINDOW_NONE || !windowManagerRuns(c, root)) {
+        return false;
+    }
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    // Source 2 says a pager or taskbar asks, which window managers do not refuse as focus stealing.
+    xcb_client_message_event_t activate{};
+    activate.response_type = XCB_CLIENT_MESSAGE;
+    activate.format = 32;
+    activate.window = id;
+    activate.type = atom(c, "_NET_ACTIVE_WINDOW");
+    activate.data.data32[0] = 2;
+    activate.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&activate));
+    xcb_flush(c);
+    return true;
+}
+
 } // namespace platform
