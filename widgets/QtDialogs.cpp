@@ -2,6 +2,8 @@
 
 #include "widgets/FileDownloadFormUnit.h"
 
+#include "core/LogCategories.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +18,7 @@ int execBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, con
     box.setObjectName(QString::fromLatin1(objectName));
     // The texts come from the movie (alerts, file names, failure messages): never markup.
     box.setTextFormat(Qt::PlainText);
+    qCDebug(lcDialogs).noquote() << "box" << objectName << "caption" << caption << "text" << text;
     return box.exec();
 }
 
@@ -52,6 +55,8 @@ std::optional<QString> QtDialogs::saveFile(SaveDialogState& dialog) {
         fd.setDirectory(preset.absolutePath());
     }
     fd.selectFile(preset.isAbsolute() ? preset.fileName() : dialog.fileName);
+    qCDebug(lcDialogs).noquote() << "save" << dialog.objectName << "filter" << dialog.filter << "file"
+                                 << dialog.fileName;
     if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
@@ -65,6 +70,7 @@ std::optional<QString> QtDialogs::chooseFolder() {
     fd.setFileMode(QFileDialog::Directory);
     fd.setOption(QFileDialog::ShowDirsOnly);
     fd.setOption(QFileDialog::DontUseNativeDialog);
+    qCDebug(lcDialogs).noquote() << "folder FolderDialog1";
     if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
