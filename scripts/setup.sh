@@ -11,7 +11,7 @@ packages=(
     libjpeg62-turbo-dev libjpeg-turbo-progs libmp3lame-dev libpulse-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils wmctrl imagemagick fonts-nanum libxcb1-dev
-    openbox xdotool dbus-x11 ibus ibus-hangul
+    openbox xdotool xclip dbus-x11 ibus ibus-hangul
     xdg-utils shared-mime-info
     qt6-l10n-tools lintian desktop-file-utils appstream dpkg-dev fakeroot
     pulseaudio pulseaudio-utils sox ffmpeg

@@ -1,4 +1,4 @@
-#include "examples/BookBuilder.h"
+#include "Desktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,47 +6,20 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-// The real QORVViewer, started as a process on books written with the SWF writer, on a display with a
-// window manager. Everything is observed from outside the process: windows through the X server, dialogs
-// answered with keys and clicks like a reader, files on disk, programs started through stand-ins first on
-// PATH, and the viewer's debug output (one line per command, also those the movie echoes back).
+using namespace desktop;
+
 namespace {
-
-constexpr int kStartMs = 60000;
-constexpr int kStepMs = 20000;
-
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// The root window names the window manager's check window; a window manager that has gone leaves the
-// property behind, so the check window itself must still be there.
-bool windowManagerRuns() {
-    const QString root = run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
-    const QString id = root.section("# ", 1).trimmed();
-    return !id.isEmpty() &&
-           run(QStringLiteral("xprop"), {"-id", id, "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-}
 
 // A window manager on the test display for the whole suite: the one the test environment started, or
 // openbox started here when none runs.
-class Desktop : public ::testing::Environment {
+class DesktopWithWindowManager : public ::testing::Environment {
 public:
     void SetUp() override {
         if (windowManagerRuns() || QStandardPaths::findExecutable("openbox").isEmpty()) {
@@ -66,209 +39,7 @@ public:
 private:
     QProcess wm_;
 };
-const auto* const kDesktop = ::testing::AddGlobalTestEnvironment(new Desktop);
-
-QString mainLine(const QString& command, const QString& args) {
-    return "[TPlayerForm::FlashPlayerFSCommand] COMMAND: " + command + "   ARGS: " + args;
-}
-
-struct Frame {
-    int left = 0, right = 0, top = 0, bottom = 0;
-};
-
-// A window as the X server sees it: the client area and the frame the window manager put around it.
-struct XWindow {
-    QString id;
-    QRect client; // absolute
-    Frame frame;
-    QRect outer() const { return client.adjusted(-frame.left, -frame.top, frame.right, frame.bottom); }
-};
-
-XWindow inspect(const QString& id) {
-    XWindow w{id, {}, {}};
-    const QString info = run(QStringLiteral("xwininfo"), {"-id", id});
-    const auto field = [&](const char* name) {
-        const QRegularExpression re(QString::fromLatin1(name) + QStringLiteral(":\\s+(-?\\d+)"));
-        return re.match(info).captured(1).toInt();
-    };
-    w.client = QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                     field("Height"));
-    const QString extents = run(QStringLiteral("xprop"), {"-id", id, "_NET_FRAME_EXTENTS"});
-    const QRegularExpression numbers(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
-    const QRegularExpressionMatch m = numbers.match(extents);
-    if (m.hasMatch()) {
-        w.frame = {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                   m.captured(4).toInt()};
-    }
-    return w;
-}
-
-// A folder with a copy of the executable (so that the folder is the application folder the commands
-// name files in), books, stand-in programs first on PATH, and a mimeapps.list that sends PDF documents
-// to the recording stand-in.
-class Shelf {
-public:
-    Shelf() {
-        QDir().mkpath(app());
-        const QString exe = app() + "/QORVViewer";
-        if (::link(QORV_VIEWER_EXE, QFile::encodeName(exe).constData()) != 0) {
-            QFile::copy(QStringLiteral(QORV_VIEWER_EXE), exe);
-        }
-        QDir().mkpath(dir_.path() + "/bin");
-        QDir().mkpath(dir_.path() + "/config");
-        QDir().mkpath(dir_.path() + "/data/applications");
-        const QString recorder = dir_.path() + "/bin/recorder";
-        writeFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$(basename \"$0\") $*\" >> \"" +
-                                QFile::encodeName(startedLog()) + "\"\n");
-        QFile::setPermissions(recorder,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QFile::link(recorder, dir_.path() + "/bin/xdg-open");
-        writeFile(dir_.path() + "/data/applications/recorder.desktop",
-                  "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + QFile::encodeName(recorder) +
-                      " %f\nMimeType=application/pdf;\n");
-        writeFile(dir_.path() + "/config/mimeapps.list",
-                  "[Default Applications]\napplication/pdf=recorder.desktop\n");
-    }
-    ~Shelf() { stop(); }
-
-    QString root() const { return dir_.path(); }
-    QString app() const { return dir_.path() + "/app"; }
-    QString startedLog() const { return dir_.path() + "/started.txt"; }
-    QStringList started() const {
-        QFile f(startedLog());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
-                                           : QStringList();
-    }
-
-    static void writeFile(const QString& path, const QByteArray& data) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
-
-    // Writes the book beside the executable under the executable's name, with its page variables.
-    void writeBook(const bookbuilder::Book& book, const QByteArray& pageVars) {
-        swf::SwfWriter::writeFile((app() + "/QORVViewer.swf").toStdString(), bookbuilder::build(book));
-        if (!pageVars.isEmpty()) {
-            writeFile(app() + "/QORVViewer_Page_img/Page_var.txt", pageVars);
-        }
-    }
-    void writeMovie(const QString& name, const bookbuilder::Book& book) {
-        swf::SwfWriter::writeFile((app() + "/" + name).toStdString(), bookbuilder::build(book));
-    }
-
-    // Starts the viewer and waits for the movie's first command.
-    bool start(const QString& firstCommandLine) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PATH", dir_.path() + "/bin:" + env.value("PATH"));
-        env.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
-        env.insert("XDG_DATA_HOME", dir_.path() + "/data");
-        env.insert("XDG_DATA_DIRS", dir_.path() + "/data:/usr/local/share:/usr/share");
-        viewer_.setProcessEnvironment(env);
-        viewer_.setProgram(app() + "/QORVViewer");
-        viewer_.setWorkingDirectory(app());
-        viewer_.start();
-        if (!viewer_.waitForStarted(10000)) {
-            return false;
-        }
-        return waitLine(firstCommandLine, kStartMs);
-    }
-    void stop() {
-        if (viewer_.state() != QProcess::NotRunning) {
-            viewer_.kill();
-            viewer_.waitForFinished(5000);
-        }
-    }
-    qint64 pid() const { return viewer_.processId(); }
-    bool finished(int ms) { return viewer_.state() == QProcess::NotRunning || viewer_.waitForFinished(ms); }
-
-    QStringList lines() {
-        log_ += viewer_.readAllStandardError();
-        return QString::fromUtf8(log_).split('\n');
-    }
-    QString log() {
-        lines();
-        return QString::fromUtf8(log_);
-    }
-    bool waitLine(const QString& line, int ms) {
-        return QTest::qWaitFor([&] { return lines().contains(line); }, ms);
-    }
-
-    // The viewer's top-level window whose title is exactly title, once it is shown.
-    QString window(const QString& title, int ms = kStepMs) {
-        QString found;
-        (void)QTest::qWaitFor(
-            [&] {
-                const QStringList ids =
-                    run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid()),
-                                    "--name", "^" + QRegularExpression::escape(title) + "$"})
-                        .split('\n', Qt::SkipEmptyParts);
-                found = ids.isEmpty() ? QString() : ids.last();
-                return !found.isEmpty();
-            },
-            ms);
-        return found;
-    }
-    // Waits for a new active window (not one of seen) with the title, and returns it.
-    QString activeWindow(const QString& title, QStringList* seen = nullptr, int ms = kStepMs) {
-        QString id;
-        const auto fits = [&] {
-            return !id.isEmpty() && !(seen && seen->contains(id)) &&
-                   run("xdotool", {"getwindowname", id}) == title;
-        };
-        (void)QTest::qWaitFor(
-            [&] {
-                id = run("xdotool", {"getactivewindow"});
-                return fits();
-            },
-            ms);
-        if (!fits()) {
-            return {};
-        }
-        if (seen) {
-            *seen << id;
-        }
-        return id;
-    }
-    static void keys(const QString& window, const QStringList& keys) {
-        for (const QString& key : keys) {
-            run("xdotool", {"key", "--window", window, "--clearmodifiers", key});
-        }
-    }
-    static void type(const QString& window, const QString& text) {
-        run("xdotool", {"windowactivate", "--sync", window});
-        run("xdotool", {"type", "--delay", "5", text});
-    }
-    // Answers the save dialog with a path, typed over the suggested name.
-    static bool saveAs(const QString& dialog, const QString& path) {
-        if (dialog.isEmpty()) {
-            return false;
-        }
-        run("xdotool", {"windowactivate", "--sync", dialog});
-        // Keys go to the focused window: wait until the dialog has the focus, so that none is lost while
-        // a loaded machine is still handing it over.
-        QTest::qWaitFor([&] { return run("xdotool", {"getactivewindow"}).trimmed() == dialog; }, 5000);
-        run("xdotool", {"key", "ctrl+a"});
-        run("xdotool", {"type", "--delay", "20", path});
-        run("xdotool", {"key", "Return"});
-        return true;
-    }
-    // Answers a message box with its default button (Return), as a reader does.
-    static bool answer(const QString& box) {
-        if (box.isEmpty()) {
-            return false;
-        }
-        run("xdotool", {"windowactivate", "--sync", box});
-        run("xdotool", {"key", "Return"});
-        return true;
-    }
-
-private:
-    QTemporaryDir dir_;
-    QProcess viewer_;
-    QByteArray log_;
-};
+const auto* const kDesktop = ::testing::AddGlobalTestEnvironment(new DesktopWithWindowManager);
 
 bookbuilder::Book bookSending(const std::vector<std::pair<std::string, std::string>>& commands) {
     bookbuilder::Book book;

@@ -1,0 +1,388 @@
+#include "Desktop.h"
+
+#include "tools/swf/SwfWriter.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace desktop {
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The root window names the window manager's check window; a window manager that has gone leaves the
+// property behind, so the check window itself must still be there.
+bool windowManagerRuns() {
+    const QString root = run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    const QString id = root.section("# ", 1).trimmed();
+    return !id.isEmpty() &&
+           run(QStringLiteral("xprop"), {"-id", id, "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+}
+
+QString mainLine(const QString& command, const QString& args) {
+    return "[TPlayerForm::FlashPlayerFSCommand] COMMAND: " + command + "   ARGS: " + args;
+}
+
+QString childLine(const QString& command, const QString& args) {
+    return "[TChildForm::ShockwaveFlash1FSCommand] COMMAND: " + command + "   ARGS: " + args;
+}
+
+XWindow inspect(const QString& id) {
+    XWindow w{id, {}, {}};
+    const QString info = run(QStringLiteral("xwininfo"), {"-id", id});
+    const auto field = [&](const char* name) {
+        const QRegularExpression re(QString::fromLatin1(name) + QStringLiteral(":\\s+(-?\\d+)"));
+        return re.match(info).captured(1).toInt();
+    };
+    w.client = QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                     field("Height"));
+    const QString extents = run(QStringLiteral("xprop"), {"-id", id, "_NET_FRAME_EXTENTS"});
+    const QRegularExpression numbers(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
+    const QRegularExpressionMatch m = numbers.match(extents);
+    if (m.hasMatch()) {
+        w.frame = {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                   m.captured(4).toInt()};
+    }
+    return w;
+}
+
+QStringList netState(const QString& id) {
+    const QString state = run(QStringLiteral("xprop"), {"-id", id, "_NET_WM_STATE"});
+    return state.section('=', 1).split(',', Qt::SkipEmptyParts).replaceInStrings(" ", "");
+}
+
+bool maximized(const QString& id) {
+    const QStringList state = netState(id);
+    return state.contains("_NET_WM_STATE_MAXIMIZED_VERT") && state.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+bool minimized(const QString& id) {
+    return netState(id).contains("_NET_WM_STATE_HIDDEN");
+}
+
+bool viewable(const QString& id) {
+    return run(QStringLiteral("xwininfo"), {"-id", id}).contains("Map State: IsViewable");
+}
+
+bool shows(const QString& id, const QPoint& at, const QColor& colour) {
+    const QPoint onScreen = inspect(id).client.topLeft() + at;
+    const QString pixel = run(QStringLiteral("import"),
+                              {"-window", "root", "-crop",
+                               QStringLiteral("1x1+%1+%2").arg(onScreen.x()).arg(onScreen.y()), "txt:-"});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("srgb\\((\\d+),(\\d+),(\\d+)\\)")).match(pixel);
+    return m.hasMatch() &&
+           QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) == colour;
+}
+
+QStringList stacking() {
+    QStringList ids;
+    const QStringList hex = run(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST_STACKING"})
+                                .section('#', 1)
+                                .split(',', Qt::SkipEmptyParts);
+    for (const QString& h : hex) {
+        ids << QString::number(h.trimmed().toULongLong(nullptr, 16));
+    }
+    return ids;
+}
+
+std::vector<std::uint8_t> stepMovie(const StepBook& book) {
+    swf::SwfWriter movie(swf::Stage{book.width, book.height, 30.0, 8});
+    movie.setBackgroundColor(swf::Color::rgb(0xF4F6FA)); // kStepBackground
+    // The whole stage is the button's hit area; it shows nothing.
+    const std::uint16_t area =
+        movie.defineShape({{swf::Rect::pixels(0, 0, book.width, book.height), swf::Color::rgb(0xF4F6FA)}});
+    swf::Button next;
+    next.records.push_back({area, 1, swf::kButtonHit, {}});
+    swf::Actions advance;
+    advance.nextFrame();
+    next.actions.push_back({swf::kOnRelease, advance});
+    movie.placeObject({.depth = 1, .characterId = movie.defineButton(next)});
+
+    swf::Actions first = book.firstFrame;
+    for (const auto& [name, count] : book.callbacks) {
+        first.append(bookbuilder::echoCallback(name, "__called_" + name, count));
+    }
+    // _root.onEnterFrame = function () { ...report and clear each watched variable... };
+    swf::Actions report;
+    for (const std::string& name : book.watched) {
+        const std::string path = "_root." + name;
+        const swf::Label unset = report.newLabel();
+        report.push(path).getVariable().push(swf::Undefined{}).strictEquals().if_(unset);
+        report.fscommand("watch:" + name, [&](swf::Actions& a) { a.push(path).getVariable(); });
+        report.push({path, swf::Undefined{}}).setVariable();
+        report.bind(unset);
+    }
+    first.push("_root").getVariable().push("onEnterFrame");
+    first.defineFunction2(swf::Function2{}, report);
+    first.setMember();
+
+    for (std::size_t i = 0; i < book.steps.size(); ++i) {
+        swf::Actions script = i == 0 ? first : swf::Actions{};
+        for (const auto& [command, args] : book.steps[i]) {
+            script.fscommand(command, args);
+        }
+        script.stop();
+        movie.doAction(script);
+        movie.showFrame();
+    }
+    return movie.finish();
+}
+
+Shelf::Shelf() {
+    QDir().mkpath(app());
+    const QString exe = app() + "/QORVViewer";
+    if (::link(QORV_VIEWER_EXE, QFile::encodeName(exe).constData()) != 0) {
+        QFile::copy(QStringLiteral(QORV_VIEWER_EXE), exe);
+    }
+    QDir().mkpath(bin());
+    QDir().mkpath(config());
+    QDir().mkpath(dir_.path() + "/data/applications");
+    const QString recorder = bin() + "/recorder";
+    writeStandIn(recorder);
+    QFile::link(recorder, bin() + "/xdg-open");
+    writeFile(dir_.path() + "/data/applications/recorder.desktop",
+              "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + QFile::encodeName(recorder) +
+                  " %f\nMimeType=application/pdf;\n");
+    writeFile(config() + "/mimeapps.list", "[Default Applications]\napplication/pdf=recorder.desktop\n");
+}
+
+Shelf::~Shelf() {
+    if (::testing::Test::HasFailure()) {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString shot =
+            QDir::tempPath() + "/qorv-failed-" + QString::fromUtf8(test ? test->name() : "test") + ".png";
+        run("import", {"-window", "root", shot});
+        std::fprintf(stderr, "screen at the failure: %s\n", QFile::encodeName(shot).constData());
+        std::fprintf(stderr, "--- the viewer's output ---\n%s--- end of the viewer's output ---\n",
+                     log().toLocal8Bit().constData());
+    }
+    stop();
+}
+
+void Shelf::writeStandIn(const QString& path) const {
+    writeFile(path, "#!/bin/sh\nprintf '%s\\n' \"$(basename \"$0\") $*\" >> \"" +
+                        QFile::encodeName(startedLog()) + "\"\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QStringList Shelf::started() const {
+    QFile f(startedLog());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                                       : QStringList();
+}
+
+void Shelf::writeFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(data);
+}
+
+QByteArray Shelf::readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Shelf::writeBook(const bookbuilder::Book& book, const QByteArray& pageVars) {
+    writeBook(bookbuilder::build(book), pageVars);
+}
+
+void Shelf::writeBook(const std::vector<std::uint8_t>& movie, const QByteArray& pageVars) {
+    writeMovie("QORVViewer.swf", movie);
+    if (!pageVars.isEmpty()) {
+        writeFile(app() + "/QORVViewer_Page_img/Page_var.txt", pageVars);
+    }
+}
+
+void Shelf::writeMovie(const QString& name, const bookbuilder::Book& book) {
+    writeMovie(name, bookbuilder::build(book));
+}
+
+void Shelf::writeMovie(const QString& name, const std::vector<std::uint8_t>& movie) {
+    QDir().mkpath(QFileInfo(app() + "/" + name).absolutePath());
+    swf::SwfWriter::writeFile((app() + "/" + name).toStdString(), movie);
+}
+
+bool Shelf::start(const QString& firstCommandLine, const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", bin() + ":" + env.value("PATH"));
+    env.insert("XDG_CONFIG_HOME", config());
+    env.insert("XDG_DATA_HOME", dir_.path() + "/data");
+    env.insert("XDG_DATA_DIRS", dir_.path() + "/data:/usr/local/share:/usr/share");
+    env.insert("QT_LOGGING_RULES", "qorv.dialogs.debug=true");
+    QDir().mkpath(dir_.path() + "/tmp");
+    env.insert("TMPDIR", dir_.path() + "/tmp");
+    viewer_.setProcessEnvironment(env);
+    viewer_.setProgram(app() + "/QORVViewer");
+    viewer_.setArguments(arguments);
+    viewer_.setWorkingDirectory(app());
+    viewer_.start();
+    if (!viewer_.waitForStarted(10000)) {
+        return false;
+    }
+    return waitLine(firstCommandLine, kStartMs);
+}
+
+void Shelf::stop() {
+    if (viewer_.state() != QProcess::NotRunning) {
+        viewer_.kill();
+        viewer_.waitForFinished(5000);
+    }
+}
+
+bool Shelf::finished(int ms) {
+    return viewer_.state() == QProcess::NotRunning || viewer_.waitForFinished(ms);
+}
+
+QStringList Shelf::lines() {
+    log_ += viewer_.readAllStandardError();
+    return QString::fromUtf8(log_).split('\n');
+}
+
+QString Shelf::log() {
+    lines();
+    return QString::fromUtf8(log_);
+}
+
+bool Shelf::waitLine(const QString& line, int ms) {
+    return QTest::qWaitFor([&] { return lines().contains(line); }, ms);
+}
+
+QString Shelf::waitLineStartingWith(const QString& prefix, int ms) {
+    QString found;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (const QString& line : lines()) {
+                if (line.startsWith(prefix)) {
+                    found = line;
+                    return true;
+                }
+            }
+            return false;
+        },
+        ms);
+    return found;
+}
+
+int Shelf::count(const QString& line) {
+    return static_cast<int>(lines().count(line));
+}
+
+QString Shelf::window(const QString& title, int ms) {
+    QString found;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QStringList ids =
+                run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid()), "--name",
+                                "^" + QRegularExpression::escape(title) + "$"})
+                    .split('\n', Qt::SkipEmptyParts);
+            found = ids.isEmpty() ? QString() : ids.last();
+            return !found.isEmpty();
+        },
+        ms);
+    return found;
+}
+
+QString Shelf::activeWindow(const QString& title, QStringList* seen, int ms) {
+    QString id;
+    const auto fits = [&] {
+        return !id.isEmpty() && !(seen && seen->contains(id)) &&
+               (title.isEmpty() || run("xdotool", {"getwindowname", id}) == title);
+    };
+    (void)QTest::qWaitFor(
+        [&] {
+            id = run("xdotool", {"getactivewindow"});
+            return fits();
+        },
+        ms);
+    if (!fits()) {
+        return {};
+    }
+    if (seen) {
+        *seen << id;
+    }
+    return id;
+}
+
+void Shelf::keys(const QString& window, const QStringList& keys) {
+    for (const QString& key : keys) {
+        run("xdotool", {"key", "--window", window, "--clearmodifiers", key});
+    }
+}
+
+void Shelf::type(const QString& window, const QString& text) {
+    run("xdotool", {"windowactivate", "--sync", window});
+    run("xdotool", {"type", "--delay", "5", text});
+}
+
+void Shelf::click(const QString& window) {
+    const XWindow w = inspect(window);
+    run("xdotool", {"mousemove", "--window", window, QString::number(w.client.width() / 2),
+                    QString::number(w.client.height() / 2), "click", "1"});
+}
+
+namespace {
+
+// Keys go to the focused window: wait until the window has the focus, so that none is lost while a
+// loaded machine is still handing it over.
+void focus(const QString& window) {
+    run("xdotool", {"windowactivate", "--sync", window});
+    (void)QTest::qWaitFor([&] { return run("xdotool", {"getactivewindow"}).trimmed() == window; }, 5000);
+}
+
+} // namespace
+
+bool Shelf::saveAs(const QString& dialog, const QString& path) {
+    if (dialog.isEmpty()) {
+        return false;
+    }
+    // Pasted, not typed: a key typed while the dialog's completer pops up can be lost, and a path is
+    // long. xclip owns the clipboard in the background until the next owner takes it.
+    QProcess clip;
+    clip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-i"});
+    clip.write(path.toUtf8());
+    clip.closeWriteChannel();
+    if (!clip.waitForFinished(10000)) {
+        return false;
+    }
+    focus(dialog);
+    run("xdotool", {"key", "ctrl+a", "ctrl+v", "Return"});
+    return true;
+}
+
+bool Shelf::answer(const QString& box) {
+    if (box.isEmpty()) {
+        return false;
+    }
+    focus(box);
+    run("xdotool", {"key", "Return"});
+    return true;
+}
+
+bool Shelf::dismiss(const QString& window) {
+    if (window.isEmpty()) {
+        return false;
+    }
+    focus(window);
+    run("xdotool", {"key", "Escape"});
+    return true;
+}
+
+} // namespace desktop

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "examples/BookBuilder.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The real QORVViewer, started as a process on books written with the SWF writer, on a display with a
+// window manager. Everything is observed from outside the process: windows through the X server, dialogs
+// answered with keys and clicks like a reader, files on disk, programs started through stand-ins first on
+// PATH, and the viewer's output (one debug line per command, also those the movie echoes back, and the
+// texts of its message boxes and file dialogs in the log category qorv.dialogs).
+namespace desktop {
+
+inline constexpr int kStartMs = 60000;
+inline constexpr int kStepMs = 20000;
+
+// Runs a tool and returns its standard output, trimmed; empty when it did not finish within 10 s.
+QString run(const QString& program, const QStringList& arguments);
+
+// True when an EWMH window manager runs on the display.
+bool windowManagerRuns();
+
+// The debug lines of a command in the main window and in a pop-up.
+QString mainLine(const QString& command, const QString& args);
+QString childLine(const QString& command, const QString& args);
+
+struct Frame {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// A window as the X server sees it: the client area and the frame the window manager put around it.
+struct XWindow {
+    QString id;
+    QRect client; // absolute
+    Frame frame;
+    QRect outer() const { return client.adjusted(-frame.left, -frame.top, frame.right, frame.bottom); }
+};
+
+XWindow inspect(const QString& id);
+// The window's _NET_WM_STATE atoms, such as "_NET_WM_STATE_MAXIMIZED_VERT" or "_NET_WM_STATE_HIDDEN".
+QStringList netState(const QString& id);
+bool maximized(const QString& id);
+bool minimized(const QString& id);
+// Mapped and shown, as xwininfo says.
+bool viewable(const QString& id);
+// True when the window shows the colour at a point of its client area, as a screenshot has it.
+bool shows(const QString& id, const QPoint& at, const QColor& colour);
+// Clients from bottom to top, as X window ids in decimal like xdotool prints them.
+QStringList stacking();
+
+// A movie driven by the reader's clicks. Step 0's commands are sent from the first frame; each click
+// anywhere on the stage moves to the next step and sends its commands. Every frame, each watched root
+// variable that holds a value is reported as the command "watch:<name>" with the value, and then
+// cleared, so that the same value set again is reported again (the empty text included). The callbacks are
+// ExternalInterface functions that send "<name>" with their arguments joined by "|".
+inline const QColor kStepBackground{0xF4, 0xF6, 0xFA};
+struct StepBook {
+    int width = 400;
+    int height = 300;
+    std::vector<std::vector<std::pair<std::string, std::string>>> steps{};
+    std::vector<std::string> watched{};
+    std::vector<std::pair<std::string, int>> callbacks{}; // name, number of arguments
+    swf::Actions firstFrame{};                            // runs before step 0's commands
+};
+std::vector<std::uint8_t> stepMovie(const StepBook& book);
+
+// A folder with a copy of the executable (so that the folder is the application folder the commands
+// name files in), books, stand-in programs first on PATH, and a mimeapps.list that sends PDF documents
+// to the recording stand-in.
+class Shelf {
+public:
+    Shelf();
+    ~Shelf();
+
+    QString root() const { return dir_.path(); }
+    QString app() const { return dir_.path() + "/app"; }
+    QString bin() const { return dir_.path() + "/bin"; }
+    QString config() const { return dir_.path() + "/config"; }
+    QString startedLog() const { return dir_.path() + "/started.txt"; }
+    // One line per program a stand-in was started as: its name and its arguments, separated by blanks.
+    QStringList started() const;
+    // A stand-in program at path that records how it was started.
+    void writeStandIn(const QString& path) const;
+
+    static void writeFile(const QString& path, const QByteArray& data);
+    static QByteArray readFile(const QString& path);
+
+    // Writes the book beside the executable under the executable's name, with its page variables.
+    void writeBook(const bookbuilder::Book& book, const QByteArray& pageVars);
+    void writeBook(const std::vector<std::uint8_t>& movie, const QByteArray& pageVars);
+    void writeMovie(const QString& name, const bookbuilder::Book& book);
+    void writeMovie(const QString& name, const std::vector<std::uint8_t>& movie);
+
+    // Starts the viewer (with arguments, if any) and waits for the movie's first command.
+    bool start(const QString& firstCommandLine, const QStringList& arguments = {});
+    void stop();
+    qint64 pid() const { return viewer_.processId(); }
+    bool finished(int ms);
+    int exitCode() const { return viewer_.exitCode(); }
+
+    QStringList lines();
+    QString log();
+    bool waitLine(const QString& line, int ms = kStepMs);
+    // Waits for a line that starts with prefix and returns it (empty when none came).
+    QString waitLineStartingWith(const QString& prefix, int ms = kStepMs);
+    // How many lines equal line.
+    int count(const QString& line);
+
+    // The viewer's top-level window whose title is exactly title, once it is shown.
+    QString window(const QString& title, int ms = kStepMs);
+    // Waits for a new active window (not one of seen) with the title (any title when it is empty), and
+    // returns it.
+    QString activeWindow(const QString& title, QStringList* seen = nullptr, int ms = kStepMs);
+
+    static void keys(const QString& window, const QStringList& keys);
+    static void type(const QString& window, const QString& text);
+    // Clicks the middle of a window's client area, as a reader clicks a movie.
+    static void click(const QString& window);
+    // Answers the save or folder dialog with a path, put over the suggested name.
+    static bool saveAs(const QString& dialog, const QString& path);
+    // Answers a message box with its default button (Return), as a reader does.
+    static bool answer(const QString& box);
+    // Closes a dialog with Escape: a save dialog is cancelled, the quit question answered "No".
+    static bool dismiss(const QString& window);
+
+private:
+    QTemporaryDir dir_;
+    QProcess viewer_;
+    QByteArray log_;
+};
+
+} // namespace desktop
