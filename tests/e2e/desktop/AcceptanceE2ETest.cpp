@@ -653,3 +653,52 @@ TEST(AcceptanceE2E, MoviesAndPopUps) {
         EXPECT_EQ(inspect(mainId).outer(), before);
     }
 }
+
+// Readers type their notes into the movie's fields: Latin keys as they are, Korean through the input
+// method (ibus with its Hangul engine), each syllable once and in order.
+TEST(AcceptanceE2E, ReadersTypeIntoTheMoviesField) {
+    if (skipWithoutWindowManager()) {
+        GTEST_SKIP() << "no window manager on the display";
+    }
+    if (qEnvironmentVariable("QT_IM_MODULE") != "ibus" || run("ibus", {"engine"}).isEmpty()) {
+        GTEST_SKIP() << "no input method on the display";
+    }
+    // Latin mode first, as a reader's session starts.
+    run("ibus", {"engine", "xkb:us::eng"});
+    run("ibus", {"engine", "hangul"});
+    Shelf shelf;
+    StepBook book;
+    book.field = "note";
+    book.steps = {{{"ready", ""}}};
+    shelf.writeBook(stepMovie(book), "&title=Typing Book&\r\n&width=500&\r\n&height=400&\r\n");
+    ASSERT_TRUE(shelf.start(mainLine("ready", ""))) << shelf.log().toStdString();
+    const QString id = shelf.window("Typing Book");
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(painted(id));
+
+    // The field's middle, where the player shows the whole stage in the middle of its area.
+    const QSize client = inspect(id).client.size();
+    const double scale = std::min(client.width() / double(book.width), client.height() / double(book.height));
+    const QPointF offset((client.width() - book.width * scale) / 2,
+                         (client.height() - book.height * scale) / 2);
+    const QPointF at = offset + QPointF(book.fieldRect().center()) * scale;
+    run("xdotool", {"mousemove", "--window", id, QString::number(int(at.x())), QString::number(int(at.y())),
+                    "click", "1"});
+    struct Row {
+        const char* name;
+        QStringList keys; // xdotool key names
+        QString field;
+    };
+    const Row rows[] = {
+        {"Latin keys", {"a", "b", "c"}, "abc"},
+        {"a Hangul word through the input method",
+         {"Hangul", "g", "k", "s", "r", "m", "f", "space", "Hangul"},
+         "abc한글 "},
+        {"Backspace and Latin again", {"BackSpace", "x"}, "abc한글x"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        run("xdotool", QStringList{"key", "--delay", "60"} + row.keys);
+        EXPECT_TRUE(shelf.waitLine(mainLine("field:note", row.field)));
+    }
+}

@@ -114,6 +114,20 @@ std::vector<std::uint8_t> stepMovie(const StepBook& book) {
     advance.nextFrame();
     next.actions.push_back({swf::kOnRelease, advance});
     movie.placeObject({.depth = 1, .characterId = movie.defineButton(next)});
+    if (!book.field.empty()) {
+        swf::EditText field;
+        const QRect r = book.fieldRect();
+        field.bounds = swf::Rect::pixels(0, 0, r.width(), r.height());
+        field.fontId = movie.defineDeviceFont(swf::DeviceFont{.name = "_sans", .language = 3});
+        field.fontHeight = swf::twips(24);
+        field.color = swf::Color::rgb(0x000000);
+        field.variable = book.field;
+        field.border = true;
+        // Above the button, so that a click into it puts the caret there instead of turning the page.
+        movie.placeObject({.depth = 2,
+                           .characterId = movie.defineEditText(field),
+                           .matrix = swf::Matrix::translate(swf::twips(r.x()), swf::twips(r.y()))});
+    }
 
     swf::Actions first = book.firstFrame;
     for (const auto& [name, count] : book.callbacks) {
@@ -121,6 +135,16 @@ std::vector<std::uint8_t> stepMovie(const StepBook& book) {
     }
     // _root.onEnterFrame = function () { ...report and clear each watched variable... };
     swf::Actions report;
+    if (!book.field.empty()) {
+        const std::string text = "_root." + book.field;
+        const std::string last = "_root.__last_" + book.field;
+        first.push({text, ""}).setVariable().push({last, ""}).setVariable();
+        const swf::Label same = report.newLabel();
+        report.push(text).getVariable().push(last).getVariable().strictEquals().if_(same);
+        report.push(last).push(text).getVariable().setVariable();
+        report.fscommand("field:" + book.field, [&](swf::Actions& a) { a.push(text).getVariable(); });
+        report.bind(same);
+    }
     for (const std::string& name : book.watched) {
         const std::string path = "_root." + name;
         const swf::Label unset = report.newLabel();

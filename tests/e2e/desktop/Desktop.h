@@ -72,6 +72,10 @@ struct StepBook {
     std::vector<std::string> watched{};
     std::vector<std::pair<std::string, int>> callbacks{}; // name, number of arguments
     swf::Actions firstFrame{};                            // runs before step 0's commands
+    // An input text field over the top of the stage (fieldRect(), in stage pixels) showing this root
+    // variable; whenever its text changes the movie sends "field:<name>" with the text. None when empty.
+    std::string field{};
+    QRect fieldRect() const { return QRect(20, 20, width - 40, 40); }
 };
 std::vector<std::uint8_t> stepMovie(const StepBook& book);
 
