@@ -10,12 +10,14 @@
 #include <QImage>
 #include <QScreen>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <unistd.h>
 
 // Every command a book can send, through the real program on a desktop with a window manager: one viewer
 // start per book, one row per command (or per value of "formcontrol" and sub-command of "function"),
@@ -701,4 +703,67 @@ TEST(AcceptanceE2E, ReadersTypeIntoTheMoviesField) {
         run("xdotool", QStringList{"key", "--delay", "60"} + row.keys);
         EXPECT_TRUE(shelf.waitLine(mainLine("field:note", row.field)));
     }
+}
+
+// Notes on the reader's USB stick: the viewer runs in a mount namespace of its own, where an ext2 image
+// is mounted through a loop device that the kernel is told is removable, as a stick is.
+TEST(AcceptanceE2E, NotesOnTheRemovableDrive) {
+    if (skipWithoutWindowManager()) {
+        GTEST_SKIP() << "no window manager on the display";
+    }
+    if (::geteuid() != 0 || QStandardPaths::findExecutable("losetup").isEmpty() ||
+        QStandardPaths::findExecutable("debugfs", {"/sbin", "/usr/sbin"}).isEmpty()) {
+        GTEST_SKIP() << "a stick is mounted only as root with losetup and debugfs";
+    }
+    Shelf shelf;
+    const QString image = shelf.root() + "/stick.img";
+    const QString stick = shelf.root() + "/stick";
+    QDir().mkpath(stick);
+    Shelf::writeFile(shelf.root() + "/one", "1\n");
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(8 * 1024 * 1024));
+    }
+    ASSERT_EQ(QProcess::execute("mkfs.ext2", {"-q", "-F", image}), 0);
+    const QStringList wrapper = {
+        "unshare",
+        "-m",
+        "--propagation",
+        "private",
+        "sh",
+        "-c",
+        "set -e; mount -o loop \"$1\" \"$2\"; loop=$(losetup -j \"$1\" | cut -d: -f1); "
+        "mount --bind \"$3\" /sys/block/${loop#/dev/}/removable; shift 3; exec \"$@\"",
+        "sh",
+        image,
+        stick,
+        shelf.root() + "/one"};
+    StepBook book;
+    book.watched = {"saveSuccess", "loadSuccess", "loadTxt"};
+    book.steps = {{{"ready", ""}},
+                  {{"QORV", "function_saveTextFile@@@한글 노트\n끝@@@n.txt"}},
+                  {{"QORV", "function_loadTextFile"}},
+                  {{"formcontrol", "Close"}}};
+    shelf.writeBook(stepMovie(book), "&title=Stick Book&\r\n&width=500&\r\n&height=400&\r\n");
+    ASSERT_TRUE(shelf.start(mainLine("ready", ""), {}, wrapper)) << shelf.log().toStdString();
+    const QString id = shelf.window("Stick Book");
+    ASSERT_FALSE(id.isEmpty());
+
+    ASSERT_TRUE(painted(id));
+    Shelf::click(id);
+    EXPECT_TRUE(shelf.waitLine(watchLine("saveSuccess", "success")));
+    Shelf::click(id);
+    EXPECT_TRUE(shelf.waitLine(watchLine("loadTxt", stick + "/TxtData/")));
+    EXPECT_TRUE(shelf.waitLine(watchLine("loadSuccess", "success")));
+    Shelf::click(id);
+    ASSERT_TRUE(Shelf::answer(shelf.activeWindow("QORVViewer")));
+    ASSERT_TRUE(shelf.finished(kStepMs));
+    // The stick is let go once the viewer and its helper processes have gone; then the note is read
+    // from the image.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run("losetup", {"-j", image}).isEmpty(); }, kStepMs));
+    QProcess debugfs;
+    debugfs.start("debugfs", {"-R", "cat /TxtData/n.txt", image});
+    ASSERT_TRUE(debugfs.waitForFinished(10000));
+    EXPECT_EQ(debugfs.readAllStandardOutput(), codepage::toNarrow(QStringLiteral("한글 노트")) + "\r\n" +
+                                                   codepage::toNarrow(QStringLiteral("끝")));
 }

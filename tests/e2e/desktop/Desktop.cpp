@@ -244,7 +244,7 @@ void Shelf::writeMovie(const QString& name, const std::vector<std::uint8_t>& mov
     swf::SwfWriter::writeFile((app() + "/" + name).toStdString(), movie);
 }
 
-bool Shelf::start(const QString& firstCommandLine, const QStringList& arguments) {
+bool Shelf::start(const QString& firstCommandLine, const QStringList& arguments, const QStringList& wrapper) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PATH", bin() + ":" + env.value("PATH"));
     env.insert("XDG_CONFIG_HOME", config());
@@ -254,8 +254,9 @@ bool Shelf::start(const QString& firstCommandLine, const QStringList& arguments)
     QDir().mkpath(dir_.path() + "/tmp");
     env.insert("TMPDIR", dir_.path() + "/tmp");
     viewer_.setProcessEnvironment(env);
-    viewer_.setProgram(app() + "/QORVViewer");
-    viewer_.setArguments(arguments);
+    const QStringList command = wrapper + QStringList{app() + "/QORVViewer"} + arguments;
+    viewer_.setProgram(command.first());
+    viewer_.setArguments(command.mid(1));
     viewer_.setWorkingDirectory(app());
     viewer_.start();
     if (!viewer_.waitForStarted(10000)) {

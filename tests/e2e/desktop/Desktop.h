@@ -106,8 +106,11 @@ public:
     void writeMovie(const QString& name, const bookbuilder::Book& book);
     void writeMovie(const QString& name, const std::vector<std::uint8_t>& movie);
 
-    // Starts the viewer (with arguments, if any) and waits for the movie's first command.
-    bool start(const QString& firstCommandLine, const QStringList& arguments = {});
+    // Starts the viewer (with arguments, if any) and waits for the movie's first command. A wrapper is a
+    // command that ends by executing the rest of its arguments (the viewer and its arguments) in its own
+    // process, which keeps its process id.
+    bool start(const QString& firstCommandLine, const QStringList& arguments = {},
+               const QStringList& wrapper = {});
     void stop();
     qint64 pid() const { return viewer_.processId(); }
     bool finished(int ms);
