@@ -249,8 +249,12 @@ TEST(AcceptanceE2E, FilesGoWhereTheReaderSavesThem) {
         EXPECT_TRUE(shelf.waitLine(saveLine("fileSaveDialog", "모든 파일|*.*", "missing.zip")));
         ASSERT_TRUE(Shelf::saveAs(shelf.activeWindow("Save As", &seen), out + "/missing.zip"));
         const QString box = shelf.activeWindow("QORVViewer", &seen);
-        EXPECT_TRUE(shelf.log().contains(
-            boxLine("ShowMessage", "missing.zip 파일 저장 실패\n경로를 확인해 주세요.")));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return shelf.log().contains(
+                    boxLine("ShowMessage", "missing.zip 파일 저장 실패\n경로를 확인해 주세요."));
+            },
+            kStepMs));
         EXPECT_TRUE(Shelf::answer(box));
         EXPECT_FALSE(QFileInfo::exists(out + "/missing.zip"));
     }
