@@ -264,6 +264,12 @@ TEST_F(TypingE2E, KeysAndTheInputMethodReachTheMoviesFieldsOnce) {
           "type:cd", "key:BackSpace"},
          "note",
          "ab학c"},
+        // Backspace on a lone jamo leaves the input method nothing to compose: the composition must end
+        // with nothing, or the Latin letter after it would be taken as part of it.
+        {"Backspace takes a whole syllable back",
+         {"click:note", "type:x", "key:Hangul", "type:g", "key:BackSpace", "key:Hangul", "type:y"},
+         "note",
+         "xy"},
         {"Enter in a multiline field",
          {"click:memo", "key:Hangul", "type:gksrmf", "key:Return", "type:dkssud", "key:Hangul"},
          "memo",
@@ -340,12 +346,10 @@ TEST_F(TypingE2E, APopUpsFieldTakesKoreanFromTheInputMethod) {
 }
 
 // A reader who pauses inside the second syllable: the movie has taken the first one by then, and the
-// syllable being composed must stay. Disabled while open: here (Xvfb, openbox, ibus-hangul, a loaded machine)
-// the web engine often cancels the composition (compositionupdate "" then compositionend "") about when the
-// movie takes the previous syllable and sends its echo, and the jamo typed so far are lost; it passed once in
-// a process that made one window only. No page call (focus, blur, value, selection, attributes) precedes
-// the cancel. Run it with --gtest_also_run_disabled_tests.
-TEST_F(TypingE2E, DISABLED_TheSyllableBeingComposedSurvivesAPause) {
+// syllable being composed must still show, and be completed by the next key. ibus takes "한" back as an
+// empty preedit right before committing it; the web engine used to act on that a turn of the event loop
+// late and cancel the next syllable's composition instead.
+TEST_F(TypingE2E, TheSyllableBeingComposedSurvivesAPause) {
     for (const char* window : {"first", "second"}) {
         SCOPED_TRACE(window);
         ASSERT_TRUE(resetInputMethod());
