@@ -173,7 +173,7 @@ bool clickStage(RufflePlayer* player, QPoint at) {
 
 // Steps of a row: "click:note" / "click:memo" puts the caret into that field, "type:abc" types the
 // characters, "key:Hangul BackSpace" presses the keys by their X names, "preedit:한" waits until the page
-// shows that text being composed at the field.
+// shows that text being composed at the field, "preedit:" until it shows none.
 bool perform(RufflePlayer* player, const QStringList& steps) {
     for (const QString& step : steps) {
         const QString what = step.section(':', 0, 0);
@@ -187,6 +187,8 @@ bool perform(RufflePlayer* player, const QStringList& steps) {
             ok = run("xdotool", {"type", "--delay", "40", rest});
         } else if (what == "key") {
             ok = run("xdotool", QStringList{"key", "--delay", "40"} + rest.split(' '));
+        } else if (what == "preedit" && rest.isEmpty()) {
+            ok = QTest::qWaitFor([&] { return preeditShown(player).isEmpty(); }, kTimeoutMs);
         } else if (what == "preedit") {
             QJsonObject shown;
             ok = QTest::qWaitFor([&] { return (shown = preeditShown(player))["text"] == rest; }, kTimeoutMs);
@@ -264,10 +266,11 @@ TEST_F(TypingE2E, KeysAndTheInputMethodReachTheMoviesFieldsOnce) {
           "type:cd", "key:BackSpace"},
          "note",
          "ab학c"},
-        // Backspace on a lone jamo leaves the input method nothing to compose: the composition must end
-        // with nothing, or the Latin letter after it would be taken as part of it.
+        // Backspace on a lone jamo leaves the input method nothing to compose: the composition ends
+        // there, with nothing shown and nothing typed.
         {"Backspace takes a whole syllable back",
-         {"click:note", "type:x", "key:Hangul", "type:g", "key:BackSpace", "key:Hangul", "type:y"},
+         {"click:note", "type:x", "key:Hangul", "type:g", "preedit:ㅎ", "key:BackSpace",
+          "preedit:", "key:Hangul", "type:y"},
          "note",
          "xy"},
         {"Enter in a multiline field",
