@@ -3,6 +3,7 @@
 #include "core/DebugOutput.h"
 #include "core/LogCategories.h"
 #include "core/NativePath.h"
+#include "player/CompositionEndFilter.h"
 #include "player/MovieFile.h"
 #include "player/PlayerFilesFolder.h"
 #include "player/PlayerPageHost.h"
@@ -121,6 +122,7 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
 
     view_ = new QWebEngineView(this);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
+    new CompositionEndFilter(view_);
     page_ = new PlayerPage(web.profile(), debug_, view_);
     QWebEngineSettings* settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);

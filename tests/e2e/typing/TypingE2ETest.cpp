@@ -173,7 +173,7 @@ bool clickStage(RufflePlayer* player, QPoint at) {
 
 // Steps of a row: "click:note" / "click:memo" puts the caret into that field, "type:abc" types the
 // characters, "key:Hangul BackSpace" presses the keys by their X names, "preedit:한" waits until the page
-// shows that text being composed at the field.
+// shows that text being composed at the field, "preedit:" until it shows none.
 bool perform(RufflePlayer* player, const QStringList& steps) {
     for (const QString& step : steps) {
         const QString what = step.section(':', 0, 0);
@@ -187,6 +187,8 @@ bool perform(RufflePlayer* player, const QStringList& steps) {
             ok = run("xdotool", {"type", "--delay", "40", rest});
         } else if (what == "key") {
             ok = run("xdotool", QStringList{"key", "--delay", "40"} + rest.split(' '));
+        } else if (what == "preedit" && rest.isEmpty()) {
+            ok = QTest::qWaitFor([&] { return preeditShown(player).isEmpty(); }, kTimeoutMs);
         } else if (what == "preedit") {
             QJsonObject shown;
             ok = QTest::qWaitFor([&] { return (shown = preeditShown(player))["text"] == rest; }, kTimeoutMs);
@@ -264,6 +266,13 @@ TEST_F(TypingE2E, KeysAndTheInputMethodReachTheMoviesFieldsOnce) {
           "type:cd", "key:BackSpace"},
          "note",
          "ab학c"},
+        // Backspace on a lone jamo leaves the input method nothing to compose: the composition ends
+        // there, with nothing shown and nothing typed.
+        {"Backspace takes a whole syllable back",
+         {"click:note", "type:x", "key:Hangul", "type:g", "preedit:ㅎ", "key:BackSpace",
+          "preedit:", "key:Hangul", "type:y"},
+         "note",
+         "xy"},
         {"Enter in a multiline field",
          {"click:memo", "key:Hangul", "type:gksrmf", "key:Return", "type:dkssud", "key:Hangul"},
          "memo",
@@ -340,12 +349,10 @@ TEST_F(TypingE2E, APopUpsFieldTakesKoreanFromTheInputMethod) {
 }
 
 // A reader who pauses inside the second syllable: the movie has taken the first one by then, and the
-// syllable being composed must stay. Disabled while open: here (Xvfb, openbox, ibus-hangul, a loaded machine)
-// the web engine often cancels the composition (compositionupdate "" then compositionend "") about when the
-// movie takes the previous syllable and sends its echo, and the jamo typed so far are lost; it passed once in
-// a process that made one window only. No page call (focus, blur, value, selection, attributes) precedes
-// the cancel. Run it with --gtest_also_run_disabled_tests.
-TEST_F(TypingE2E, DISABLED_TheSyllableBeingComposedSurvivesAPause) {
+// syllable being composed must still show, and be completed by the next key. ibus takes "한" back as an
+// empty preedit right before committing it; the web engine used to act on that a turn of the event loop
+// late and cancel the next syllable's composition instead.
+TEST_F(TypingE2E, TheSyllableBeingComposedSurvivesAPause) {
     for (const char* window : {"first", "second"}) {
         SCOPED_TRACE(window);
         ASSERT_TRUE(resetInputMethod());
