@@ -49,6 +49,7 @@ start=$SECONDS
 end=$((start + minutes * 60))
 next_sample=$start
 first_minute=
+actions=0
 samples=$work/rss.txt
 while [ "$SECONDS" -lt "$end" ]; do
     if ! kill -0 "$viewer_pid" 2>/dev/null; then
@@ -68,13 +69,14 @@ while [ "$SECONDS" -lt "$end" ]; do
     6 | 7 | 8) xdotool key "${keys[RANDOM % ${#keys[@]}]}" ;;
     9) xdotool key $([ $((RANDOM % 2)) = 0 ] && echo Return || echo Escape) ;; # answer or cancel a dialog
     esac 2>/dev/null
+    actions=$((actions + 1))
     sleep 0.$((RANDOM % 5 + 1))
 done
 
 alive=yes
 kill -0 "$viewer_pid" 2>/dev/null || alive="no (exited after $((SECONDS - start)) s)"
 last=$(tree_rss)
-echo "soak: $minutes min, seed $seed, viewer alive to the end: $alive"
+echo "soak: $minutes min, seed $seed, viewer alive to the end: $alive, $actions clicks and keys"
 echo "soak: resident memory of the process tree after the first minute ${first_minute:-?} KiB, at the end $last KiB" \
     "($(awk -v a="${first_minute:-0}" -v b="$last" 'BEGIN { if (a > 0) printf "%+.1f %%", (b - a) * 100 / a; else print "?" }'))"
 echo "soak: samples (seconds, KiB) in $samples:"
