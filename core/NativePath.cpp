@@ -17,16 +17,31 @@ QString joined(const QString& dir, const QString& name) {
     return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
 }
 
+} // namespace
+
+namespace nativepath {
+
+QString toNative(const QString& path) {
+    return Lookup().toNative(path);
+}
+
 // The entry of dir whose name equals name without regard to case; of several, the first by code units, so
-// that the answer does not depend on the order the file system lists them in. Empty when none does. The
-// folder is read once, without sorting or keeping its listing: books look names up in large folders too.
-QString caseVariant(const QString& dir, const QString& name) {
-    QDirIterator it(dir.isEmpty() ? QStringLiteral(".") : dir,
-                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+// that the answer does not depend on the order the file system lists them in. Null when none does. The
+// folder is read without sorting: books look names up in large folders too.
+QString Lookup::caseVariant(const QString& dir, const QString& name) {
+    auto listing = listings_.find(dir);
+    if (listing == listings_.end()) {
+        QStringList entries;
+        QDirIterator it(dir.isEmpty() ? QStringLiteral(".") : dir,
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            entries << it.fileName();
+        }
+        listing = listings_.insert(dir, entries);
+    }
     QString found;
-    while (it.hasNext()) {
-        it.next();
-        const QString entry = it.fileName();
+    for (const QString& entry : *listing) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isNull() || entry < found)) {
             found = entry;
         }
@@ -34,13 +49,9 @@ QString caseVariant(const QString& dir, const QString& name) {
     return found;
 }
 
-} // namespace
-
-namespace nativepath {
-
 // The same code serves every OS: "/" is a separator everywhere, and on a file system that ignores case
 // the name as written already exists, so the case-insensitive look-up is never needed there.
-QString toNative(const QString& path) {
+QString Lookup::toNative(const QString& path) {
     const QString slashes = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
     // The usual case, a path that exists as written: every component then exists with its exact case, so
     // one look-up answers for all of them.

@@ -63,8 +63,11 @@ TEST(NativePath, CaseIsFoundBelowWhatExistsAsWritten) {
         {root + "/Book/./SUB/.", root + "/Book/./Sub/."},
         {root + "/book/../book/Sub", root + "/Book/../Book/Sub"},
     };
+    // One look-up after another, and all through one Lookup, which reads each folder once for all.
+    nativepath::Lookup lookup;
     for (const Case& c : cases) {
         EXPECT_EQ(nativepath::toNative(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(lookup.toNative(c.in), c.out) << c.in.toStdString();
     }
 
     // Relative to the current folder.
