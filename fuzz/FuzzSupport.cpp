@@ -5,9 +5,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -355,6 +358,46 @@ void Sandbox::reset() {
     // Last, since removing and writing touch them again.
     for (const std::string& folder : touched) {
         markUntouched(folder.empty() ? app8_ : app8_ + '/' + folder);
+    }
+    static const bool check = qEnvironmentVariableIsSet("QORV_FUZZ_CHECK_RESET");
+    if (check) {
+        checkReset();
+    }
+}
+
+// The slow way, to check the fast one: everything is read back and compared with the fixture.
+void Sandbox::checkReset() const {
+    const auto fail = [](const QString& what) {
+        std::fprintf(stderr, "fuzz sandbox not put back: %s\n", qPrintable(what));
+        std::abort();
+    };
+    for (const QString& folder : {out, usb, tmp}) {
+        const QDir dir(folder);
+        if (!dir.exists() ||
+            !dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            fail(folder);
+        }
+    }
+    std::set<std::string> found;
+    QDirIterator it(app, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        std::string relative = QFile::encodeName(path.mid(app.size() + 1)).toStdString();
+        if (info.isDir() && !info.isSymLink()) {
+            relative += '/';
+        }
+        found.insert(relative);
+    }
+    if (found != fixture_) {
+        fail(app);
+    }
+    for (const FixtureFile& file : kFixture) {
+        QFile f(app + QLatin1Char('/') + QLatin1String(file.path));
+        if (QFileInfo(f.fileName()).isSymLink() || !f.open(QIODevice::ReadOnly) || f.readAll() != file.content) {
+            fail(f.fileName());
+        }
     }
 }
 

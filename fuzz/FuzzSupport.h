@@ -51,7 +51,8 @@ constexpr qint64 kMaxPaintedPixels = qint64(1) << 16;
 //         docs/, notes/ with text files;
 //   out/  where the dialogs save;  usb/  the removable drive;  tmp/  the temporary folder.
 // reset() removes whatever a run added and writes the fixture files again; it reads only what a run touched
-// (by the modification times, which it sets to a time no write can give).
+// (by the modification times, which it sets to a time no write can give). With QORV_FUZZ_CHECK_RESET set
+// it also reads everything back and aborts when the tree differs from the fixture.
 class Sandbox {
 public:
     Sandbox();
@@ -64,6 +65,7 @@ public:
 
 private:
     void writeFixture(std::set<std::string>& touched);
+    void checkReset() const;
     void collectExtra(const std::string& relative, std::vector<std::string>& extra,
                       std::set<std::string>& touched) const;
 
