@@ -7,18 +7,37 @@
 
 namespace {
 
+// A conversion descriptor kept for the thread's lifetime: opening one looks the code page's tables up
+// under a lock, which cost more than a short conversion itself. A descriptor holds a shift state, so each
+// thread has its own and every conversion starts from the initial state.
+class Converter {
+public:
+    Converter(const char* from, const char* to) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (valid()) {
+            iconv_close(cd_);
+        }
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
 // One iconv conversion, replacing every input unit it cannot convert by '?' and going on after it.
 // unitSize is the number of bytes one input unit takes (2 for UTF-16, 1 for code page bytes).
-QByteArray convert(const char* from, const char* to, const char* in, size_t inLeft, size_t unitSize,
+QByteArray convert(const Converter& converter, const char* in, size_t inLeft, size_t unitSize,
                    const QByteArray& replacement) {
     QByteArray out;
-    if (inLeft == 0) {
+    if (inLeft == 0 || !converter.valid()) {
         return out;
     }
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return out;
-    }
+    const iconv_t cd = converter.get();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     out.resize(static_cast<qsizetype>(inLeft * 2 + 16));
     char* inPtr = const_cast<char*>(in);
     size_t written = 0;
@@ -54,7 +73,6 @@ QByteArray convert(const char* from, const char* to, const char* in, size_t inLe
         written += static_cast<size_t>(replacement.size());
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    iconv_close(cd);
     out.resize(static_cast<qsizetype>(written));
     return out;
 }
@@ -64,12 +82,14 @@ QByteArray convert(const char* from, const char* to, const char* in, size_t inLe
 namespace codepage {
 
 QByteArray toNarrow(const QString& text) {
-    return convert("UTF-16LE", "CP949", reinterpret_cast<const char*>(text.utf16()),
+    thread_local const Converter converter("UTF-16LE", "CP949");
+    return convert(converter, reinterpret_cast<const char*>(text.utf16()),
                    static_cast<size_t>(text.size()) * 2, 2, QByteArray("?"));
 }
 
 QString fromNarrow(const QByteArray& bytes) {
-    const QByteArray utf16 = convert("CP949", "UTF-16LE", bytes.constData(),
+    thread_local const Converter converter("CP949", "UTF-16LE");
+    const QByteArray utf16 = convert(converter, bytes.constData(),
                                      static_cast<size_t>(bytes.size()), 1, QByteArray("?\0", 2));
     return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
 }

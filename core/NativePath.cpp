@@ -1,60 +1,121 @@
 #include "core/NativePath.h"
 
-#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <vector>
 
 namespace {
 
 constexpr qsizetype kMaxPathLength = 4096;
 
-// The entry of dir whose name equals name without regard to case; the exact name when none does.
-QString matchCase(const QString& dir, const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+QString joined(const QString& dir, const QString& name) {
+    if (dir.isEmpty()) {
         return name;
     }
-    const QString exact = dir.isEmpty() ? name : dir + QLatin1Char('/') + name;
-    if (QFileInfo::exists(exact)) {
-        return name;
-    }
-    QDir d(dir.isEmpty() ? QStringLiteral(".") : dir);
-    const QStringList entries =
-        d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
-            return entry;
-        }
-    }
-    return name;
+    return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
 }
 
 } // namespace
 
 namespace nativepath {
 
+QString toNative(const QString& path) {
+    return Lookup().toNative(path);
+}
+
+// The entry of dir whose name equals name without regard to case; of several, the first by code units, so
+// that the answer does not depend on the order the file system lists them in. Null when none does. The
+// folder is read without sorting: books look names up in large folders too.
+QString Lookup::caseVariant(const QString& dir, const QString& name) {
+    auto listing = listings_.find(dir);
+    if (listing == listings_.end()) {
+        QStringList entries;
+        QDirIterator it(dir.isEmpty() ? QStringLiteral(".") : dir,
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            entries << it.fileName();
+        }
+        listing = listings_.insert(dir, entries);
+    }
+    QString found;
+    for (const QString& entry : *listing) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isNull() || entry < found)) {
+            found = entry;
+        }
+    }
+    return found;
+}
+
 // The same code serves every OS: "/" is a separator everywhere, and on a file system that ignores case
 // the name as written already exists, so the case-insensitive look-up is never needed there.
-QString toNative(const QString& path) {
-    QStringList parts = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
-    QString dir; // the folder the next component is looked up in ("" for the current folder)
-    bool missing = false;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        QString& part = parts[i];
-        if (i == 0 && part.isEmpty()) {
-            dir = QStringLiteral("/");
+QString Lookup::toNative(const QString& path) {
+    const QString slashes = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The usual case, a path that exists as written: every component then exists with its exact case, so
+    // one look-up answers for all of them.
+    if (slashes.size() <= kMaxPathLength && !slashes.isEmpty() && QFileInfo::exists(slashes)) {
+        return slashes;
+    }
+    QStringList parts = slashes.split(QLatin1Char('/'));
+    const bool absolute = parts.size() > 1 && parts.front().isEmpty();
+
+    // The folders the components name, as the walk below builds them, up to the longest possible path.
+    // A path resolves only through folders that resolve, so the components that exist as written are a
+    // leading run of them: a binary search finds where it ends, with a look-up per halving instead of one
+    // per component.
+    std::vector<qsizetype> component; // index into parts of each folder's last component
+    std::vector<qsizetype> length;    // each folder is built.left(length)
+    QString built = absolute ? QStringLiteral("/") : QString();
+    for (qsizetype i = absolute ? 1 : 0; i < parts.size(); ++i) {
+        if (parts[i].isEmpty()) {
             continue;
         }
+        const bool separator = !built.isEmpty() && !built.endsWith(QLatin1Char('/'));
+        if (built.size() + (separator ? 1 : 0) + parts[i].size() > kMaxPathLength) {
+            break;
+        }
+        if (separator) {
+            built += QLatin1Char('/');
+        }
+        built += parts[i];
+        component.push_back(i);
+        length.push_back(built.size());
+    }
+    size_t exact = 0; // the folders [0, exact) exist as written
+    for (size_t low = 0, high = length.size(); low < high;) {
+        const size_t middle = low + (high - low) / 2;
+        if (QFileInfo::exists(built.left(length[middle]))) {
+            exact = low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+
+    // From the first component that does not exist as written: look it up without regard to case.
+    QString dir = exact > 0 ? built.left(length[exact - 1]) : (absolute ? QStringLiteral("/") : QString());
+    const qsizetype first = exact < component.size() ? component[exact] : parts.size();
+    bool missing = false;
+    for (qsizetype i = first; i < parts.size(); ++i) {
+        QString& part = parts[i];
         if (part.isEmpty() || missing) {
             continue; // a doubled separator stays doubled; below a missing component nothing is looked up
         }
-        part = matchCase(dir, part);
-        const QString full =
-            dir.isEmpty() ? part
-                          : (dir.endsWith(QLatin1Char('/')) ? dir + part : dir + QLatin1Char('/') + part);
+        QString full = joined(dir, part);
         // Once a component is missing nothing below it can be found: keep the rest as written. A path longer
         // than any file system takes cannot exist either, so hostile input with many components costs
         // linear time.
         missing = full.size() > kMaxPathLength || !QFileInfo::exists(full);
+        if (missing && part != QLatin1String(".") && part != QLatin1String("..") &&
+            full.size() <= kMaxPathLength) {
+            const QString variant = caseVariant(dir, part);
+            if (!variant.isNull()) {
+                part = variant;
+                full = joined(dir, part);
+                missing = !QFileInfo::exists(full);
+            }
+        }
         dir = full;
     }
     return parts.join(QLatin1Char('/'));

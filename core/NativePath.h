@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 // Paths inside the logic keep the form the content uses: backslash separators and the content's own
 // spelling of names. They become native paths here and nowhere else. On Linux a backslash becomes "/",
@@ -9,5 +11,18 @@
 namespace nativepath {
 
 QString toNative(const QString& path);
+
+// toNative for several paths in a row (the places a movie may lie, tried in turn): a folder read for a
+// look-up without case is read once for all of them. Meant to live for one such search, since the
+// folders may change afterwards.
+class Lookup {
+public:
+    QString toNative(const QString& path);
+
+private:
+    QString caseVariant(const QString& dir, const QString& name);
+
+    QHash<QString, QStringList> listings_; // the entries of the folders read so far
+};
 
 } // namespace nativepath

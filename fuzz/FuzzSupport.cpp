@@ -7,7 +7,16 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fuzzsupport {
 
@@ -169,70 +178,227 @@ Sandbox::Sandbox() {
     usb = root + QStringLiteral("/usb");
     tmp = root + QStringLiteral("/tmp");
     QDir(root).removeRecursively();
+    subfolders_[std::string()];
     for (const FixtureFile& file : kFixture) {
-        QString path = QString::fromLatin1(file.path);
-        fixture_ << path;
-        for (qsizetype slash = path.indexOf(QLatin1Char('/')); slash >= 0;
-             slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
-            fixture_ << path.left(slash + 1);
+        const std::string path = file.path;
+        fixture_.insert(path);
+        std::string parent;
+        for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+            const std::string folder = path.substr(0, slash);
+            fixture_.insert(folder + '/');
+            auto& below = subfolders_[parent];
+            if (std::find(below.begin(), below.end(), folder) == below.end()) {
+                below.push_back(folder);
+            }
+            subfolders_[folder];
+            parent = folder;
         }
     }
-    fixture_.removeDuplicates();
+    app8_ = QFile::encodeName(app).toStdString();
     QDir().mkpath(app);
     reset();
     QDir::setCurrent(app);
 }
 
-void Sandbox::writeFixture() {
+namespace {
+
+// After every reset the fixture's files and folders carry this modification time. Whatever a command does
+// to them (a file created, renamed or removed in a folder, a file written in place) sets the time to the
+// present, so a look at the time tells what changed without reading anything.
+constexpr timespec kUntouched{1, 0};
+
+bool untouched(const struct stat& info) {
+    return info.st_mtim.tv_sec == kUntouched.tv_sec && info.st_mtim.tv_nsec == kUntouched.tv_nsec;
+}
+
+void markUntouched(const std::string& path) {
+    const timespec times[2] = {kUntouched, kUntouched};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// Removes a path whatever it is (a folder with its contents, a file, a link).
+void removeAny(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        QDir(QFile::decodeName(QByteArray::fromStdString(path))).removeRecursively();
+    } else {
+        ::unlink(path.c_str());
+    }
+}
+
+// Whether a file holds exactly content: a plain file (not a link), read through a buffer on the stack.
+bool holds(const std::string& path, std::string_view content) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char buffer[256];
+    size_t total = 0;
+    bool same = true;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            same = same && got == 0 && total == content.size();
+            break;
+        }
+        if (total + size_t(got) > content.size() ||
+            std::memcmp(buffer, content.data() + total, size_t(got)) != 0) {
+            same = false;
+            break;
+        }
+        total += size_t(got);
+    }
+    ::close(fd);
+    return same;
+}
+
+std::string folderOf(const char* relative) {
+    const std::string path = relative;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+} // namespace
+
+void Sandbox::writeFixture(std::set<std::string>& touched) {
     for (const FixtureFile& file : kFixture) {
-        const QString path = app + QLatin1Char('/') + QLatin1String(file.path);
-        QFile f(path);
-        // Rewriting only what changed keeps a run from waiting on the file system.
-        if (f.open(QIODevice::ReadOnly) && f.readAll() == file.content) {
+        const std::string path = app8_ + '/' + file.path;
+        struct stat info {};
+        // In a folder where names came and went, a file of the right time and size may still have been
+        // moved there from elsewhere: that folder's files are read.
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && untouched(info) &&
+            info.st_size == off_t(std::strlen(file.content)) &&
+            (touched.count(folderOf(file.path)) == 0 || holds(path, file.content))) {
             continue;
         }
-        f.close();
-        QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
-        QFile::remove(path);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(file.content);
+        removeAny(path);
+        const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+        QDir().mkpath(name.left(name.lastIndexOf(QLatin1Char('/'))));
+        // Making the file (and any folder on its way) touched the folders above it.
+        for (std::string folder = file.path;;) {
+            const size_t slash = folder.rfind('/');
+            folder.resize(slash == std::string::npos ? 0 : slash);
+            touched.insert(folder);
+            if (folder.empty()) {
+                break;
+            }
         }
+        {
+            QFile f(name);
+            if (f.open(QIODevice::WriteOnly)) {
+                f.write(file.content);
+            }
+        }
+        markUntouched(path);
+    }
+}
+
+// Collects below app/ (relative path "folder/..." in dir) whatever the fixture does not hold, looking only
+// into the fixture's folders that were touched.
+void Sandbox::collectExtra(const std::string& relative, std::vector<std::string>& extra,
+                           std::set<std::string>& touched) const {
+    const std::string path = relative.empty() ? app8_ : app8_ + '/' + relative;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || untouched(info)) {
+        if (S_ISDIR(info.st_mode)) {
+            for (const std::string& folder : subfolders_.at(relative)) {
+                collectExtra(folder, extra, touched);
+            }
+        }
+        return;
+    }
+    touched.insert(relative);
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    std::vector<std::string> folders;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        std::string child = relative.empty() ? std::string(name) : relative + '/' + std::string(name);
+        bool isDir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat childInfo {};
+            isDir = ::lstat((app8_ + '/' + child).c_str(), &childInfo) == 0 && S_ISDIR(childInfo.st_mode);
+        }
+        if (isDir && fixture_.count(child + '/') != 0) {
+            folders.push_back(std::move(child));
+        } else if (isDir || fixture_.count(child) == 0) {
+            extra.push_back(app8_ + '/' + child);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& folder : folders) {
+        collectExtra(folder, extra, touched);
     }
 }
 
 void Sandbox::reset() {
     for (const QString& folder : {out, usb, tmp}) {
-        QDir dir(folder);
-        if (!dir.exists() ||
-            !dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            dir.removeRecursively();
-            QDir().mkpath(folder);
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat info {};
+        if (::lstat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode) && untouched(info)) {
+            continue;
         }
+        removeAny(name.toStdString());
+        QDir().mkpath(folder);
+        markUntouched(name.toStdString());
     }
     // Whatever a command added below app/ goes; app/ itself stays, it is the current folder.
+    std::vector<std::string> extra;
+    std::set<std::string> touched;
+    collectExtra(std::string(), extra, touched);
+    for (const std::string& path : extra) {
+        removeAny(path);
+    }
+    writeFixture(touched);
+    // Last, since removing and writing touch them again.
+    for (const std::string& folder : touched) {
+        markUntouched(folder.empty() ? app8_ : app8_ + '/' + folder);
+    }
+    static const bool check = qEnvironmentVariableIsSet("QORV_FUZZ_CHECK_RESET");
+    if (check) {
+        checkReset();
+    }
+}
+
+// The slow way, to check the fast one: everything is read back and compared with the fixture.
+void Sandbox::checkReset() const {
+    const auto fail = [](const QString& what) {
+        std::fprintf(stderr, "fuzz sandbox not put back: %s\n", qPrintable(what));
+        std::abort();
+    };
+    for (const QString& folder : {out, usb, tmp}) {
+        const QDir dir(folder);
+        if (!dir.exists() ||
+            !dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            fail(folder);
+        }
+    }
+    std::set<std::string> found;
     QDirIterator it(app, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
-    QStringList extra;
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();
-        QString relative = path.mid(app.size() + 1);
+        std::string relative = QFile::encodeName(path.mid(app.size() + 1)).toStdString();
         if (info.isDir() && !info.isSymLink()) {
-            relative += QLatin1Char('/');
+            relative += '/';
         }
-        if (!fixture_.contains(relative)) {
-            extra << path;
+        found.insert(relative);
+    }
+    if (found != fixture_) {
+        fail(app);
+    }
+    for (const FixtureFile& file : kFixture) {
+        QFile f(app + QLatin1Char('/') + QLatin1String(file.path));
+        if (QFileInfo(f.fileName()).isSymLink() || !f.open(QIODevice::ReadOnly) || f.readAll() != file.content) {
+            fail(f.fileName());
         }
     }
-    for (const QString& path : extra) {
-        const QFileInfo info(path);
-        if (info.isDir() && !info.isSymLink()) {
-            QDir(path).removeRecursively();
-        } else {
-            QFile::remove(path);
-        }
-    }
-    writeFixture();
 }
 
 bool tooSlowToPaint(const ScrapSave& scrap) {

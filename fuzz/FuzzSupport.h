@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,7 +50,9 @@ constexpr qint64 kMaxPaintedPixels = qint64(1) << 16;
 //         book.swf, book_Page_img/{Page_var.txt,contents/...}, QORVViewer_Page_img/contents/...,
 //         docs/, notes/ with text files;
 //   out/  where the dialogs save;  usb/  the removable drive;  tmp/  the temporary folder.
-// reset() removes whatever a run added and writes the fixture files again.
+// reset() removes whatever a run added and writes the fixture files again; it reads only what a run touched
+// (by the modification times, which it sets to a time no write can give). With QORV_FUZZ_CHECK_RESET set
+// it also reads everything back and aborts when the tree differs from the fixture.
 class Sandbox {
 public:
     Sandbox();
@@ -59,8 +64,14 @@ public:
     QString root, app, out, usb, tmp;
 
 private:
-    void writeFixture();
-    QStringList fixture_; // paths below app/, folders ending with '/'
+    void writeFixture(std::set<std::string>& touched);
+    void checkReset() const;
+    void collectExtra(const std::string& relative, std::vector<std::string>& extra,
+                      std::set<std::string>& touched) const;
+
+    std::set<std::string> fixture_; // paths below app/, folders ending with '/'
+    std::map<std::string, std::vector<std::string>> subfolders_; // the fixture's folders ("" is app/)
+    std::string app8_;              // app in the file system's encoding
 };
 
 // The process's sandbox, made on first use; also makes app/ the current folder.

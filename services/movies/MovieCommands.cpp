@@ -157,13 +157,15 @@ QStringList MovieCommands::loadCandidates(const QString& movie) const {
 }
 
 QString MovieCommands::firstExisting(const QStringList& candidates) {
+    // The candidates mostly lie in the same few folders.
+    nativepath::Lookup lookup;
     for (qsizetype i = 0; i + 1 < candidates.size(); ++i) {
-        const QFileInfo info(nativepath::toNative(candidates[i]));
-        if (info.isFile()) {
-            return candidates[i];
+        const QString native = lookup.toNative(candidates[i]);
+        if (QFileInfo(native).isFile()) {
+            return native;
         }
     }
-    return candidates.last();
+    return lookup.toNative(candidates.last());
 }
 
 void MovieCommands::popUpForm(const QString& rest) {
@@ -174,7 +176,7 @@ void MovieCommands::popUpForm(const QString& rest) {
     popupRefusal_.allowed();
     const PopUpFormFields fields = parsePopUpForm(rest);
     const QString moviePath =
-        QFileInfo(nativepath::toNative(firstExisting(popUpCandidates(fields.movie)))).absoluteFilePath();
+        QFileInfo(firstExisting(popUpCandidates(fields.movie))).absoluteFilePath();
     qCDebug(lcPopups) << "pop-up" << moviePath << "page" << fields.page << "scale" << fields.scale;
     PopupWindow& popup = host_.createPopup();
     int scalePercent = 100;
@@ -204,7 +206,7 @@ void MovieCommands::popUpForm(const QString& rest) {
 void MovieCommands::loadForm(const QString& rest) {
     const LoadFormFields fields = parseLoadForm(rest);
     const QString moviePath =
-        QFileInfo(nativepath::toNative(firstExisting(loadCandidates(fields.movie)))).absoluteFilePath();
+        QFileInfo(firstExisting(loadCandidates(fields.movie))).absoluteFilePath();
     qCDebug(lcPopups) << "main window loads" << moviePath << "page" << fields.page;
     mainPlayer_.Stop();
     contentcalls::loadMovieAtPage(mainPlayer_, moviePath, fields.page);

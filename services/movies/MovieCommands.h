@@ -101,6 +101,7 @@ private:
     void loadForm(const QString& rest);
     QString applicationFolder() const;
     QStringList commonCandidates(const QString& movie, const QString& second) const;
+    // The native path of the first candidate that is a file; of the last one when none is.
     static QString firstExisting(const QStringList& candidates);
 
     FlashPlayer& mainPlayer_;

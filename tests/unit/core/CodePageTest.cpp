@@ -1,6 +1,9 @@
 #include "core/CodePage.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 TEST(CodePage, HangulIsTwoBytesPerSyllableAndRoundTrips) {
     const QString text = QStringLiteral("가A한글");
@@ -35,4 +38,28 @@ TEST(CodePage, InvalidBytesDecodeToQuestionMarks) {
     EXPECT_EQ(codepage::fromNarrow(QByteArray("\xFF"
                                               "b")),
               QStringLiteral("?b")); // no such lead byte
+}
+
+// A conversion keeps its descriptor between calls: threads converting at once, and conversions after one
+// that ended in the middle of a character, must not see each other's state.
+TEST(CodePage, ConversionsOnSeveralThreadsAndAfterTruncatedInputStayApart) {
+    const QString text = QStringLiteral("가A한글\u0E01");
+    const QByteArray narrow("\xB0\xA1"
+                            "A"
+                            "\xC7\xD1\xB1\xDB?");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                wrong += codepage::fromNarrow(QByteArray("\xC7")) != QStringLiteral("?");
+                wrong += codepage::toNarrow(text) != narrow;
+                wrong += codepage::fromNarrow(narrow) != QStringLiteral("가A한글?");
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }

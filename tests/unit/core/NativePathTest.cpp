@@ -29,6 +29,68 @@ TEST(NativePath, BackslashesBecomeSlashesAndCaseIsFound) {
     }
 }
 
+// The look-up without case starts at the first component that is missing as written, wherever it lies,
+// and goes on below it; links, "..", files in a folder's place and relative paths resolve as the system
+// resolves them.
+TEST(NativePath, CaseIsFoundBelowWhatExistsAsWritten) {
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    ASSERT_TRUE(QDir(root).mkpath("Book/Sub/Deeper"));
+    ASSERT_TRUE(QDir(root).mkpath("Other"));
+    for (const char* file : {"Book/Sub/Deeper/Page.JPG", "Book/file.txt", "Other/x.swf"}) {
+        QFile f(root + "/" + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(root + "/Other", root + "/Book/Link"));
+    ASSERT_TRUE(QFile::link(root + "/nowhere", root + "/Book/Dangling"));
+    struct Case {
+        QString in, out;
+    };
+    const Case cases[] = {
+        // Missing at the last, a middle and the first component below the root.
+        {root + "/Book/Sub/Deeper/page.jpg", root + "/Book/Sub/Deeper/Page.JPG"},
+        {root + "/Book/sub/Deeper/Page.JPG", root + "/Book/Sub/Deeper/Page.JPG"},
+        {root + "/book/sub/deeper/page.jpg", root + "/Book/Sub/Deeper/Page.JPG"},
+        // Through a link, and ".." below it goes where the system goes: to the link target's parent.
+        {root + "/Book/link/X.SWF", root + "/Book/Link/x.swf"},
+        {root + "/Book/Link/../other/x.swf", root + "/Book/Link/../Other/x.swf"},
+        {root + "/Book/Sub/../sub/deeper", root + "/Book/Sub/../Sub/Deeper"},
+        // A link to nothing is found by its name but nothing below it is.
+        {root + "/Book/dangling/a.txt", root + "/Book/Dangling/a.txt"},
+        // A file cannot hold anything.
+        {root + "/Book/File.txt/sub/x", root + "/Book/file.txt/sub/x"},
+        // "." and ".." are never looked up without case.
+        {root + "/Book/./SUB/.", root + "/Book/./Sub/."},
+        {root + "/book/../book/Sub", root + "/Book/../Book/Sub"},
+    };
+    // One look-up after another, and all through one Lookup, which reads each folder once for all.
+    nativepath::Lookup lookup;
+    for (const Case& c : cases) {
+        EXPECT_EQ(nativepath::toNative(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(lookup.toNative(c.in), c.out) << c.in.toStdString();
+    }
+
+    // Relative to the current folder.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root));
+    EXPECT_EQ(nativepath::toNative("book\\SUB\\deeper\\PAGE.jpg"), "Book/Sub/Deeper/Page.JPG");
+    EXPECT_EQ(nativepath::toNative("Book\\Sub"), "Book/Sub");
+    EXPECT_EQ(nativepath::toNative("missing\\sub"), "missing/sub");
+    QDir::setCurrent(previous);
+}
+
+// Names that differ only in case (possible where case counts): always the same one, the first by code
+// units, whatever order the folder lists them in.
+TEST(NativePath, OfSeveralCaseVariantsTheFirstIsTaken) {
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    for (const char* name : {"notes", "Notes", "nOTES", "NOTES"}) {
+        ASSERT_TRUE(QDir(root).mkdir(name));
+    }
+    EXPECT_EQ(nativepath::toNative(root + "\\NoTeS\\a.txt"), root + "/NOTES/a.txt");
+    EXPECT_EQ(nativepath::toNative(root + "\\Notes\\a.txt"), root + "/Notes/a.txt");
+}
+
 TEST(NativePath, HostilePathsStayCheap) {
     // Many components: each existing prefix is looked up once, and nothing past the longest possible path.
     QString hostile;
