@@ -89,8 +89,8 @@ QByteArray toNarrow(const QString& text) {
 
 QString fromNarrow(const QByteArray& bytes) {
     thread_local const Converter converter("CP949", "UTF-16LE");
-    const QByteArray utf16 = convert(converter, bytes.constData(),
-                                     static_cast<size_t>(bytes.size()), 1, QByteArray("?\0", 2));
+    const QByteArray utf16 =
+        convert(converter, bytes.constData(), static_cast<size_t>(bytes.size()), 1, QByteArray("?\0", 2));
     return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
 }
 

@@ -395,7 +395,8 @@ void Sandbox::checkReset() const {
     }
     for (const FixtureFile& file : kFixture) {
         QFile f(app + QLatin1Char('/') + QLatin1String(file.path));
-        if (QFileInfo(f.fileName()).isSymLink() || !f.open(QIODevice::ReadOnly) || f.readAll() != file.content) {
+        if (QFileInfo(f.fileName()).isSymLink() || !f.open(QIODevice::ReadOnly) ||
+            f.readAll() != file.content) {
             fail(f.fileName());
         }
     }

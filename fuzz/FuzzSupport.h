@@ -69,9 +69,9 @@ private:
     void collectExtra(const std::string& relative, std::vector<std::string>& extra,
                       std::set<std::string>& touched) const;
 
-    std::set<std::string> fixture_; // paths below app/, folders ending with '/'
+    std::set<std::string> fixture_;                              // paths below app/, folders ending with '/'
     std::map<std::string, std::vector<std::string>> subfolders_; // the fixture's folders ("" is app/)
-    std::string app8_;              // app in the file system's encoding
+    std::string app8_;                                           // app in the file system's encoding
 };
 
 // The process's sandbox, made on first use; also makes app/ the current folder.

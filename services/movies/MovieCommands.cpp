@@ -175,8 +175,7 @@ void MovieCommands::popUpForm(const QString& rest) {
     }
     popupRefusal_.allowed();
     const PopUpFormFields fields = parsePopUpForm(rest);
-    const QString moviePath =
-        QFileInfo(firstExisting(popUpCandidates(fields.movie))).absoluteFilePath();
+    const QString moviePath = QFileInfo(firstExisting(popUpCandidates(fields.movie))).absoluteFilePath();
     qCDebug(lcPopups) << "pop-up" << moviePath << "page" << fields.page << "scale" << fields.scale;
     PopupWindow& popup = host_.createPopup();
     int scalePercent = 100;
@@ -205,8 +204,7 @@ void MovieCommands::popUpForm(const QString& rest) {
 
 void MovieCommands::loadForm(const QString& rest) {
     const LoadFormFields fields = parseLoadForm(rest);
-    const QString moviePath =
-        QFileInfo(firstExisting(loadCandidates(fields.movie))).absoluteFilePath();
+    const QString moviePath = QFileInfo(firstExisting(loadCandidates(fields.movie))).absoluteFilePath();
     qCDebug(lcPopups) << "main window loads" << moviePath << "page" << fields.page;
     mainPlayer_.Stop();
     contentcalls::loadMovieAtPage(mainPlayer_, moviePath, fields.page);
