@@ -87,8 +87,8 @@ void QtWindowControl::bringToFront() {
         return;
     }
     window_->show();
-    window_->raise();
     if (!platform::bringToFront(window_->windowHandle())) {
+        window_->raise();
         window_->activateWindow();
     }
 }

@@ -306,10 +306,6 @@ QString Shelf::waitLineStartingWith(const QString& prefix, int ms) {
     return found;
 }
 
-int Shelf::count(const QString& line) {
-    return static_cast<int>(lines().count(line));
-}
-
 QString Shelf::window(const QString& title, int ms) {
     QString found;
     (void)QTest::qWaitFor(
@@ -344,17 +340,6 @@ QString Shelf::activeWindow(const QString& title, QStringList* seen, int ms) {
         *seen << id;
     }
     return id;
-}
-
-void Shelf::keys(const QString& window, const QStringList& keys) {
-    for (const QString& key : keys) {
-        run("xdotool", {"key", "--window", window, "--clearmodifiers", key});
-    }
-}
-
-void Shelf::type(const QString& window, const QString& text) {
-    run("xdotool", {"windowactivate", "--sync", window});
-    run("xdotool", {"type", "--delay", "5", text});
 }
 
 void Shelf::click(const QString& window) {
@@ -392,22 +377,21 @@ bool Shelf::saveAs(const QString& dialog, const QString& path) {
     return true;
 }
 
-bool Shelf::answer(const QString& box) {
-    if (box.isEmpty()) {
-        return false;
-    }
-    focus(box);
-    run("xdotool", {"key", "Return"});
-    return true;
-}
-
-bool Shelf::dismiss(const QString& window) {
+bool Shelf::press(const QString& window, const char* key) {
     if (window.isEmpty()) {
         return false;
     }
     focus(window);
-    run("xdotool", {"key", "Escape"});
+    run("xdotool", {"key", key});
     return true;
+}
+
+bool Shelf::answer(const QString& box) {
+    return press(box, "Return");
+}
+
+bool Shelf::dismiss(const QString& window) {
+    return press(window, "Escape");
 }
 
 } // namespace desktop

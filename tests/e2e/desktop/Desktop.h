@@ -121,8 +121,6 @@ public:
     bool waitLine(const QString& line, int ms = kStepMs);
     // Waits for a line that starts with prefix and returns it (empty when none came).
     QString waitLineStartingWith(const QString& prefix, int ms = kStepMs);
-    // How many lines equal line.
-    int count(const QString& line);
 
     // The viewer's top-level window whose title is exactly title, once it is shown.
     QString window(const QString& title, int ms = kStepMs);
@@ -130,8 +128,6 @@ public:
     // returns it.
     QString activeWindow(const QString& title, QStringList* seen = nullptr, int ms = kStepMs);
 
-    static void keys(const QString& window, const QStringList& keys);
-    static void type(const QString& window, const QString& text);
     // Clicks the middle of a window's client area, as a reader clicks a movie.
     static void click(const QString& window);
     // Answers the save or folder dialog with a path, put over the suggested name.
@@ -142,6 +138,9 @@ public:
     static bool dismiss(const QString& window);
 
 private:
+    // Gives the window the focus and presses a key there.
+    static bool press(const QString& window, const char* key);
+
     QTemporaryDir dir_;
     QProcess viewer_;
     QByteArray log_;

@@ -127,13 +127,8 @@ TEST(DesktopE2E, PopUpStaysAboveTheMainWindowAndGoesSilentlyWithIt) {
     EXPECT_TRUE(owner.endsWith("0x" + QString::number(mainId.toULongLong(), 16))) << owner.toStdString();
     run("xdotool", {"windowactivate", "--sync", mainId});
     QTest::qWait(300); // the window manager restacks after the activation
-    const QStringList stacking = run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"})
-                                     .section('#', 1)
-                                     .split(',', Qt::SkipEmptyParts)
-                                     .replaceInStrings(" ", "");
-    const auto at = [&](const QString& id) {
-        return stacking.indexOf("0x" + QString::number(id.toULongLong(), 16));
-    };
+    const QStringList order = stacking();
+    const auto at = [&](const QString& id) { return order.indexOf(id); };
     EXPECT_GT(at(popupId), at(mainId)) << "the pop-up fell behind the main window";
 
     // Scale 50: the player is half the screen high, its width in the proportion of the client area the
