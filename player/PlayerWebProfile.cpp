@@ -24,6 +24,12 @@ void PlayerWebProfile::registerUrlScheme() {
 
 PlayerWebProfile& PlayerWebProfile::instance() {
     registerUrlScheme();
+    // Pages of one site share a renderer process; read when the web engine starts, which is below.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--process-per-site")) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                flags.isEmpty() ? QByteArray("--process-per-site") : flags + " --process-per-site");
+    }
     // Owned by the application object, so that it outlives every page.
     static PlayerWebProfile* self = new PlayerWebProfile();
     return *self;
@@ -36,23 +42,39 @@ PlayerWebProfile::PlayerWebProfile() : profile_(new QWebEngineProfile(QCoreAppli
 }
 
 QString PlayerWebProfile::addPlayer(const ServedFiles* files, DebugOutput* debug) {
-    const QString host = QStringLiteral("p%1").arg(++lastId_);
-    players_.insert(host, Player{files, debug});
-    return host;
+    const QString id = QStringLiteral("p%1").arg(++lastId_);
+    players_.insert(id, Player{files, debug});
+    return id;
 }
 
-void PlayerWebProfile::removePlayer(const QString& host) {
-    players_.remove(host);
+void PlayerWebProfile::removePlayer(const QString& id) {
+    players_.remove(id);
+}
+
+QUrl PlayerWebProfile::url(const QString& id, const QString& path) {
+    QUrl url;
+    url.setScheme(QLatin1String(scheme));
+    url.setHost(QLatin1String(host));
+    url.setPath(QLatin1Char('/') + id + path);
+    return url;
 }
 
 void PlayerWebProfile::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
-    const auto player = players_.constFind(url.host());
+    const QString path = url.path(QUrl::FullyDecoded);
+    const qsizetype idEnd = path.indexOf(QLatin1Char('/'), 1);
+    const auto player = url.host() == QLatin1String(host) && path.startsWith(QLatin1Char('/')) && idEnd > 1
+                            ? players_.constFind(path.mid(1, idEnd - 1))
+                            : players_.constEnd();
     if (player == players_.constEnd()) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
-    const ServedFiles::Result found = player->files->resolve(url.path(QUrl::FullyDecoded));
+    const ServedFiles::Result found = player->files->resolve(path.mid(idEnd));
+    static const bool traced = qEnvironmentVariableIsSet("QORV_PLAYER_CONSOLE");
+    if (traced) {
+        player->debug->line(QStringLiteral("[RufflePlayer] request %1: %2").arg(path, found.file));
+    }
     if (found.status != ServedFiles::Status::Served) {
         const bool refused = found.status == ServedFiles::Status::Refused;
         player->debug->line(

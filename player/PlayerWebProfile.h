@@ -2,28 +2,34 @@
 
 #include <QHash>
 #include <QString>
+#include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
 
 class DebugOutput;
 class QWebEngineProfile;
 class ServedFiles;
 
-// The web profile every player page lives in, and the "qorv:" scheme that serves them files. Each player
-// has its own host name ("p1", "p2", ...) so that the handler knows whose folders a request may reach.
-// The profile keeps nothing on disk: a book always sees its files as they are now.
+// The web profile every player page lives in, and the "qorv:" scheme that serves them files. All pages are
+// one site (qorv://player/), so that they share one renderer process: a new player (a pop-up) costs a page,
+// not a process, and its engine starts from what that process already compiled. Each player's URLs begin
+// with its own first path segment ("/p1", "/p2", ...) so that the handler knows whose folders a request may
+// reach. The profile keeps nothing on disk: a book always sees its files as they are now.
 class PlayerWebProfile : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
     static constexpr const char* scheme = "qorv";
+    static constexpr const char* host = "player";
 
     // Must run before the first web engine object exists; RufflePlayer calls it, main may call it earlier.
     static void registerUrlScheme();
     static PlayerWebProfile& instance();
 
     QWebEngineProfile* profile() const { return profile_; }
-    // The files and the log of one player; the answer is the host name its page uses.
+    // The files and the log of one player; the answer is the first path segment of its URLs.
     QString addPlayer(const ServedFiles* files, DebugOutput* debug);
-    void removePlayer(const QString& host);
+    void removePlayer(const QString& id);
+    // qorv://player/<id><path>
+    static QUrl url(const QString& id, const QString& path);
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 

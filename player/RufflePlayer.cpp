@@ -10,6 +10,7 @@
 #include "player/PlayerProtocol.h"
 #include "player/PlayerWebProfile.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -113,7 +114,7 @@ RufflePlayer::DeviceFonts RufflePlayer::koreanFonts() {
 RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     : QWidget(parent), debug_(debug), host_(new PlayerPageHost(this)), filesFolder_(filesFolder()) {
     PlayerWebProfile& web = PlayerWebProfile::instance();
-    hostName_ = web.addPlayer(&files_, &debug_);
+    pageId_ = web.addPlayer(&files_, &debug_);
     files_.allowFolder(filesFolder_);
     fonts_ = koreanFonts();
     for (const QString& folder : std::as_const(fonts_.folders)) {
@@ -129,7 +130,8 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, true);
-    page_->setBackgroundColor(Qt::white);
+    // The colour of the page while it says that the movie is loading, so that no white area comes first.
+    page_->setBackgroundColor(QColor(0xf2, 0xf2, 0xf2));
 
     QWebEngineScript channelScript;
     channelScript.setName(QStringLiteral("qwebchannel"));
@@ -178,10 +180,10 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
 }
 
 void RufflePlayer::loadPage() {
-    QUrl page;
-    page.setScheme(QLatin1String(PlayerWebProfile::scheme));
-    page.setHost(hostName_);
-    page.setPath(filesFolder_ + QStringLiteral("/qorv-player.html"));
+    QUrl page = PlayerWebProfile::url(pageId_, filesFolder_ + QStringLiteral("/qorv-player.html"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("loading"), tr("Loading the book…"));
+    page.setQuery(query);
     page_->load(page);
 }
 
@@ -189,7 +191,7 @@ RufflePlayer::~RufflePlayer() {
     for (QEventLoop* loop : std::as_const(waiting_)) {
         loop->quit();
     }
-    PlayerWebProfile::instance().removePlayer(hostName_);
+    PlayerWebProfile::instance().removePlayer(pageId_);
 }
 
 QString RufflePlayer::filesFolder() {

@@ -73,7 +73,7 @@ private:
     PlayerPageHost* host_;
     ServedFiles files_;
     DeviceFonts fonts_;
-    QString hostName_;
+    QString pageId_;
     QString filesFolder_;
     bool filesMissing_ = false;
     bool pageReady_ = false;

@@ -26,6 +26,10 @@
 <context>
     <name>RufflePlayer</name>
     <message>
+        <source>Loading the book…</source>
+        <translation>책을 여는 중…</translation>
+    </message>
+    <message>
         <source>The player's files are missing from %1: %2</source>
         <translation>플레이어 파일이 %1에 없습니다: %2</translation>
     </message>

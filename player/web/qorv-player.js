@@ -26,9 +26,14 @@ window.qorv = (() => {
     // for, so the movie sees its own file:// address as its _url.
     const realFetch = window.fetch.bind(window);
     const fontCache = new Map();
+    // Every player page is of the same origin; this page's URLs start with its own first path segment.
+    const ownPrefix = location.pathname.substring(0, location.pathname.indexOf("/", 1));
     function servedUrl(url) {
-        if (url.protocol === "file:") return location.protocol + "//" + location.host + url.pathname;
-        if (url.protocol === location.protocol && url.host === location.host) return url.origin + url.pathname;
+        const own = location.protocol + "//" + location.host + ownPrefix;
+        if (url.protocol === "file:") return own + url.pathname;
+        if (url.protocol === location.protocol && url.host === location.host && url.pathname.startsWith(ownPrefix + "/")) {
+            return own + url.pathname.substring(ownPrefix.length);
+        }
         return null;
     }
     function xhr(method, target, body) {
@@ -75,8 +80,16 @@ window.qorv = (() => {
         return response;
     };
 
+    // ---- while a movie starts the page says so (in the words the host put in the page's address), rather
+    // than showing an empty area
+    function showLoading(shown) {
+        const box = document.getElementById("loading");
+        if (box) box.classList.toggle("hidden", !shown);
+    }
+
     // ---- problems shown instead of a movie
     function showProblem(text) {
+        showLoading(false);
         const box = document.getElementById("problem");
         box.textContent = text;
         box.style.display = "block";
@@ -150,6 +163,7 @@ window.qorv = (() => {
         if (movie && movie.element) movie.element.remove();
         movie = null;
         hideProblem();
+        showLoading(false);
     }
 
     function isRootVariable(name) {
@@ -179,6 +193,7 @@ window.qorv = (() => {
         const api = element.ruffle();
         element.onFSCommand = onFSCommand;
         movie = { element, api, state: "booting", book, mark, started: performance.now() };
+        showLoading(true);
         const config = {
             ...window.qorvRuffleOptions,
             url: options.bootstrap,
@@ -214,6 +229,7 @@ window.qorv = (() => {
         if (movie !== m || m.state !== "booting") return;
         if (asText(callMovie("__qorv_get", "_level0." + markVariable)) === m.mark) {
             m.state = "playing";
+            showLoading(false);
             if (host) host.movieStarted();
             schedule();
             return;
@@ -290,6 +306,7 @@ window.qorv = (() => {
     }
 
     window.addEventListener("DOMContentLoaded", () => {
+        document.getElementById("loading").textContent = new URLSearchParams(location.search).get("loading") || "";
         new QWebChannel(qt.webChannelTransport, (channel) => {
             host = channel.objects.host;
             if (!window.RufflePlayer.newest) missing("ruffle.js");

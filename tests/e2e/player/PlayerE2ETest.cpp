@@ -281,6 +281,18 @@ TEST(RufflePlayerE2E, VariablesSetBeforeTheBookRunsAreKept) {
     }
 }
 
+// While a movie starts the player says so instead of showing an empty white area; the movie replaces it.
+TEST(RufflePlayerE2E, ShowsThatTheMovieIsLoading) {
+    QTemporaryDir temp;
+    save(quietMovie(), temp.path() + QStringLiteral("/quiet.swf"));
+    Harness h;
+    const QRect middle(100, 120, 200, 60);
+    EXPECT_TRUE(waitFor([&] { return darkPixels(screenshot(*h.player), middle) > 100; }));
+    h.player->Movie(temp.path() + QStringLiteral("/quiet.swf"));
+    ASSERT_TRUE(h.waitForCommand(QStringLiteral("ready"), kStartTimeoutMs));
+    EXPECT_TRUE(waitFor([&] { return darkPixels(screenshot(*h.player), middle) == 0; }));
+}
+
 // The scale mode given before the movie decides how a 400 x 300 stage fills an 800 x 600 player.
 TEST(RufflePlayerE2E, ScaleModes) {
     QTemporaryDir temp;
