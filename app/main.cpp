@@ -9,6 +9,7 @@
 #include "core/NativePath.h"
 #include "core/QorvError.h"
 #include "platform/Platform.h"
+#include "player/PlayerWebProfile.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
         return printInformation(argc, argv, std::strcmp(argv[1], "--help") == 0);
     }
     startup::quietLogging();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PlayerWebProfile::prepareApplication();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.qorv.Viewer"));
     startup::installTranslations(app);

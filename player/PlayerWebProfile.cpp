@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QQuickWindow>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -22,14 +23,26 @@ void PlayerWebProfile::registerUrlScheme() {
     QWebEngineUrlScheme::registerScheme(qorv);
 }
 
-PlayerWebProfile& PlayerWebProfile::instance() {
+void PlayerWebProfile::prepareApplication() {
     registerUrlScheme();
-    // Pages of one site share a renderer process; read when the web engine starts, which is below.
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    // Pages of one site share a renderer process.
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--process-per-site")) {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
                 flags.isEmpty() ? QByteArray("--process-per-site") : flags + " --process-per-site");
     }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The pages are drawn by the CPU and put on the window as images. With OpenGL and no graphics card
+    // (a virtual machine, Xvfb) the driver's software rasteriser redrew the whole window at every frame and
+    // took more than a core of two: a pop-up's movie needed 20 to 55 s to start instead of about 1.5 s.
+    // Whoever chooses another scene graph or graphics API through the environment keeps it.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+}
+
+PlayerWebProfile& PlayerWebProfile::instance() {
+    registerUrlScheme();
     // Owned by the application object, so that it outlives every page.
     static PlayerWebProfile* self = new PlayerWebProfile();
     return *self;

@@ -98,8 +98,7 @@ struct Bench {
 } // namespace
 
 int main(int argc, char** argv) {
-    PlayerWebProfile::registerUrlScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PlayerWebProfile::prepareApplication();
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("QORV_RUFFLE_DIR")) {
         qputenv("QORV_RUFFLE_DIR", QORV_PLAYER_FILES_DIR);

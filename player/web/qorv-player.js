@@ -306,7 +306,6 @@ window.qorv = (() => {
     }
 
     window.addEventListener("DOMContentLoaded", () => {
-        document.getElementById("loading").textContent = new URLSearchParams(location.search).get("loading") || "";
         new QWebChannel(qt.webChannelTransport, (channel) => {
             host = channel.objects.host;
             if (!window.RufflePlayer.newest) missing("ruffle.js");

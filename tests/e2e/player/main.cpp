@@ -12,8 +12,7 @@ int main(int argc, char** argv) {
             return RUN_ALL_TESTS();
         }
     }
-    PlayerWebProfile::registerUrlScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PlayerWebProfile::prepareApplication();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
