@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -27,6 +29,36 @@ qint64 partOwner(const QString& name) {
     bool ok = false;
     const qint64 pid = m.captured(1).toLongLong(&ok);
     return ok && pid > 0 ? pid : -1;
+}
+
+// The folders this process has already cleared of leftovers. A part file is left only by a process that
+// ended, and those that ended before we first wrote into a folder are gone after that write; reading the
+// folder again on every save (a recording, a note) would only find ours. Bounded, since a movie chooses
+// the folders: when full, it starts over and a folder is merely read once more.
+class ClearedFolders {
+public:
+    // True the first time a folder is named (and again after the set was full).
+    bool firstVisit(const QString& folder) {
+        std::lock_guard lock(mutex_);
+        if (folders_.contains(folder)) {
+            return false;
+        }
+        if (folders_.size() >= kMaxFolders) {
+            folders_.clear();
+        }
+        folders_.insert(folder);
+        return true;
+    }
+
+private:
+    static constexpr qsizetype kMaxFolders = 256;
+    std::mutex mutex_;
+    QSet<QString> folders_;
+};
+
+ClearedFolders& clearedFolders() {
+    static ClearedFolders folders;
+    return folders;
 }
 
 } // namespace
@@ -76,7 +108,9 @@ bool DurableFile::open() {
         return fail(QStringLiteral("the name is a folder"));
     }
     const QString folder = folderOf(target_);
-    removeLeftovers(folder);
+    if (clearedFolders().firstVisit(folder)) {
+        removeLeftovers(folder);
+    }
     partPath_ =
         QDir(folder).filePath(kPartPrefix + QString::number(durablefs::currentProcess()) + QLatin1Char('-') +
                               QString::number(partCounter.fetch_add(1)) + kPartSuffix);

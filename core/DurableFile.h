@@ -10,7 +10,7 @@
 // entry to the medium too, and only then answers true. Paths are native.
 //
 // Part files are named ".qorv-<process id>-<n>.part". A process that dies leaves its part file behind;
-// opening a new one in a folder removes the part files there of processes that no longer run.
+// the first open() of a process in a folder removes the part files there of processes that no longer run.
 class DurableFile {
 public:
     explicit DurableFile(const QString& target = {});

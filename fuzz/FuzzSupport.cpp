@@ -15,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,8 +197,16 @@ Sandbox::Sandbox() {
     }
     app8_ = QFile::encodeName(app).toStdString();
     QDir().mkpath(app);
-    reset();
+    putBack();
+    watcher_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    watch();
     QDir::setCurrent(app);
+}
+
+Sandbox::~Sandbox() {
+    if (watcher_ >= 0) {
+        ::close(watcher_);
+    }
 }
 
 namespace {
@@ -336,7 +345,79 @@ void Sandbox::collectExtra(const std::string& relative, std::vector<std::string>
     }
 }
 
+namespace {
+
+// Whatever changes a folder's entries or a file in it; reads and opens are not watched.
+constexpr std::uint32_t kChanges = IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVED_FROM | IN_MOVED_TO |
+                                   IN_MOVE_SELF | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE;
+
+} // namespace
+
+// Watches every folder of the put-back tree (a folder made by a run is not watched, but making it was an
+// event in its watched parent). Called after putting back, which may have made folders anew.
+void Sandbox::watch() {
+    if (watcher_ < 0) {
+        return;
+    }
+    std::vector<std::string> folders = {QFile::encodeName(root).toStdString(), app8_};
+    for (const QString& folder : {out, usb, tmp}) {
+        folders.push_back(QFile::encodeName(folder).toStdString());
+    }
+    for (const std::string& entry : fixture_) {
+        if (!entry.empty() && entry.back() == '/') {
+            folders.push_back(app8_ + '/' + entry.substr(0, entry.size() - 1));
+        }
+    }
+    for (const std::string& folder : folders) {
+        // Watching a folder again only renews its mask; a folder that went and came back gets a new watch.
+        if (::inotify_add_watch(watcher_, folder.c_str(), kChanges | IN_ONLYDIR | IN_DONT_FOLLOW) < 0) {
+            ::close(watcher_);
+            watcher_ = -1; // from now on every reset looks at the tree
+            return;
+        }
+    }
+    // What putting back itself did is not a change to undo.
+    changedSinceWatch();
+}
+
+// Whether any watched folder saw a change (or the watcher lost events) since the last call; reads them all.
+bool Sandbox::changedSinceWatch() {
+    if (watcher_ < 0) {
+        return true;
+    }
+    bool changed = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(watcher_, buffer, sizeof buffer);
+        if (got > 0) {
+            changed = true;
+            continue;
+        }
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        // EAGAIN: nothing more to read. Anything else: the watcher cannot be trusted; look at the tree.
+        if (got < 0 && errno != EAGAIN) {
+            ::close(watcher_);
+            watcher_ = -1;
+            changed = true;
+        }
+        return changed;
+    }
+}
+
 void Sandbox::reset() {
+    static const bool check = qEnvironmentVariableIsSet("QORV_FUZZ_CHECK_RESET");
+    if (changedSinceWatch()) {
+        putBack();
+        watch();
+    }
+    if (check) {
+        checkReset();
+    }
+}
+
+void Sandbox::putBack() {
     for (const QString& folder : {out, usb, tmp}) {
         const QByteArray name = QFile::encodeName(folder);
         struct stat info {};
@@ -358,10 +439,6 @@ void Sandbox::reset() {
     // Last, since removing and writing touch them again.
     for (const std::string& folder : touched) {
         markUntouched(folder.empty() ? app8_ : app8_ + '/' + folder);
-    }
-    static const bool check = qEnvironmentVariableIsSet("QORV_FUZZ_CHECK_RESET");
-    if (check) {
-        checkReset();
     }
 }
 

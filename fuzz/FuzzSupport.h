@@ -51,11 +51,13 @@ constexpr qint64 kMaxPaintedPixels = qint64(1) << 16;
 //         docs/, notes/ with text files;
 //   out/  where the dialogs save;  usb/  the removable drive;  tmp/  the temporary folder.
 // reset() removes whatever a run added and writes the fixture files again; it reads only what a run touched
-// (by the modification times, which it sets to a time no write can give). With QORV_FUZZ_CHECK_RESET set
-// it also reads everything back and aborts when the tree differs from the fixture.
+// (by the modification times, which it sets to a time no write can give). The tree's folders are watched
+// (inotify): a run after which no folder saw a change costs one read. With QORV_FUZZ_CHECK_RESET set it
+// also reads everything back and aborts when the tree differs from the fixture.
 class Sandbox {
 public:
     Sandbox();
+    ~Sandbox();
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
 
@@ -64,6 +66,9 @@ public:
     QString root, app, out, usb, tmp;
 
 private:
+    void putBack();
+    void watch();
+    bool changedSinceWatch();
     void writeFixture(std::set<std::string>& touched);
     void checkReset() const;
     void collectExtra(const std::string& relative, std::vector<std::string>& extra,
@@ -72,6 +77,7 @@ private:
     std::set<std::string> fixture_;                              // paths below app/, folders ending with '/'
     std::map<std::string, std::vector<std::string>> subfolders_; // the fixture's folders ("" is app/)
     std::string app8_;                                           // app in the file system's encoding
+    int watcher_ = -1; // inotify on root, out, usb, tmp, app and the fixture's folders; -1 without one
 };
 
 // The process's sandbox, made on first use; also makes app/ the current folder.

@@ -37,6 +37,11 @@ void apply(const Record& record, ScrapSave& scrap, Dialogs& dialogs, SaveDialogS
             scrap.End(x, dialogs, fileSaveDialog);
             break;
         case 3: {
+            if (scrap.pixelTextRefused()) {
+                // Dropped whatever its size: no need to build the 16 KiB first.
+                scrap.Data(x);
+                break;
+            }
             QString repeated;
             if (!x.isEmpty()) {
                 repeated = x.repeated(std::max<qsizetype>(1, kRepeatedData / x.size()));

@@ -6,6 +6,8 @@
 #   scripts/fuzz.sh [seconds-per-target]        default 60
 #   QORV_FUZZ_TARGETS="scrap settings" ...      only these targets (names without "fuzz_")
 #   QORV_FUZZ_GROW=1 ...                        add the inputs that found new coverage to fuzz/corpus/
+#                                               (a target that failed, or whose merge failed, keeps its
+#                                               corpus in build-fuzz/unmerged/<target>/ instead)
 #   QORV_FUZZ_RUNS=1000000 scripts/fuzz.sh 7200 a campaign: each target stops after that many executions
 #                                               (or the time, whichever comes first)
 #
@@ -93,16 +95,34 @@ for target in "${targets[@]}"; do
         grep -A25 -m1 '^==[0-9]*==ERROR\|runtime error\|ALARM\|out-of-memory\|deadly signal' "$log" || tail -30 "$log"
     fi
 
-    if [ "${QORV_FUZZ_GROW:-0}" = 1 ] && [ "$status" = ok ]; then
-        # Keeps only the inputs that add coverage to the committed corpus.
-        mkdir -p "$dir/merged"
-        cp -R "$corpus/." "$dir/merged/" 2>/dev/null || true
-        [ -z "$owner" ] || chown -R "$owner" "$dir/merged"
-        (cd "$dir/tmp" && TMPDIR="$dir/tmp" "${runner[@]}" "$binary" -merge=1 "$dir/merged" "$dir/corpus" \
-            >"$dir/merge.log" 2>&1)
-        mkdir -p "$corpus"
-        cp -n "$dir/merged/." "$corpus/" -R
-        echo "fuzz_$target: corpus now $(find "$corpus" -type f | wc -l) files"
+    if [ "${QORV_FUZZ_GROW:-0}" = 1 ]; then
+        merged=0
+        if [ "$status" = ok ]; then
+            # Keeps only the inputs that add coverage to the committed corpus.
+            mkdir -p "$dir/merged"
+            cp -R "$corpus/." "$dir/merged/" 2>/dev/null || true
+            [ -z "$owner" ] || chown -R "$owner" "$dir/merged"
+            if (cd "$dir/tmp" && TMPDIR="$dir/tmp" "${runner[@]}" "$binary" -merge=1 "$dir/merged" \
+                "$dir/corpus" >"$dir/merge.log" 2>&1); then
+                mkdir -p "$corpus"
+                cp -n "$dir/merged/." "$corpus/" -R
+                echo "fuzz_$target: corpus now $(find "$corpus" -type f | wc -l) files"
+                merged=1
+            else
+                failed=1
+                mkdir -p "$findings/$target"
+                cp "$dir/merge.log" "$findings/$target/merge.log"
+                echo "fuzz_$target: the merge failed (log in $findings/$target/merge.log)"
+            fi
+        fi
+        if [ "$merged" = 0 ]; then
+            # The work folder goes at the end: what the run found is kept for a merge by hand.
+            unmerged=$root/build-fuzz/unmerged/$target
+            rm -rf "$unmerged"
+            mkdir -p "$unmerged"
+            cp -R "$dir/corpus/." "$unmerged/"
+            echo "fuzz_$target: corpus not merged, kept in $unmerged ($(find "$unmerged" -type f | wc -l) files)"
+        fi
     fi
 done
 exit $failed

@@ -39,6 +39,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     qsizetype pixelTextSize() const { return pixelText_.size(); }
+    // A chunk went past the limit: every further Data() is dropped until the next Start().
+    bool pixelTextRefused() const { return pixelTextOverflow_; }
 
 private:
     void checkPicture() const;

@@ -247,7 +247,9 @@ TEST_F(ScrapFixture, PixelTextBeyondTheLimitFailsTheEndUntilTheNextStart) {
     ScrapSave small(debug, 20);
     small.Start(QStringLiteral("2,1"));
     small.Data(QStringLiteral("h,FF0000,00FF00"));
+    EXPECT_FALSE(small.pixelTextRefused());
     small.Data(QStringLiteral("h,0000FF,0000FF"));
+    EXPECT_TRUE(small.pixelTextRefused());
     // A movie that goes on sending holds no more text and gets one debug line for the whole scrap.
     for (int i = 0; i < 1000; ++i) {
         small.Data(QStringLiteral("h,0000FF,0000FF"));
@@ -257,6 +259,7 @@ TEST_F(ScrapFixture, PixelTextBeyondTheLimitFailsTheEndUntilTheNextStart) {
     EXPECT_EQ(debug.lines.count(refused), 1);
     EXPECT_THROW(small.encodeJpeg(), QorvError);
     small.Start(QStringLiteral("2,1"));
+    EXPECT_FALSE(small.pixelTextRefused());
     small.Data(QStringLiteral("h,FF0000,00FF00"));
     EXPECT_NO_THROW(small.encodeJpeg());
 
