@@ -299,7 +299,10 @@ if ((options.chromium || options["engine-page"]) && options.ruffle) {
             response.writeHead(404).end();
             return;
         }
-        response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+        // Cacheable, so that a browser profile that played a movie before may reuse what it kept (Chromium
+        // keeps the compiled code of a WebAssembly module fetched from http).
+        response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream",
+            "Cache-Control": "max-age=86400" });
         response.end(readFileSync(file));
     });
     await new Promise((done) => server.listen(0, "127.0.0.1", done));
@@ -324,9 +327,10 @@ if ((options.chromium || options["engine-page"]) && options.ruffle) {
             env: { ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1" } });
     }
     for (const browser of browsers) {
-        const browse = async (movie, extra) => {
+        const browse = async (movie, extra, keptProfile) => {
             const run = String(++runs);
-            const profile = browser.temporaryProfile ? mkdtempSync(join(tmpdir(), "ruffle-alone-profile.")) : null;
+            const profile = keptProfile ??
+                (browser.temporaryProfile ? mkdtempSync(join(tmpdir(), "ruffle-alone-profile.")) : null);
             const first = expect(run, "first");
             const done = expect(run, "done");
             const result = await launch(browser.key, browser.command, browser.args(profile, movie, run), browser.env,
@@ -337,12 +341,21 @@ if ((options.chromium || options["engine-page"]) && options.ruffle) {
                         return at;
                     });
                 }, () => (extra ? extra(done) : {}));
-            if (profile) rmSync(profile, { recursive: true, force: true });
+            if (profile && !keptProfile) rmSync(profile, { recursive: true, force: true });
             return result;
         };
         const results = [];
         for (let round = 0; round < rounds; ++round) results.push(await browse("quiet.swf"));
         report(`Ruffle alone (${browser.name}, quiet.swf)`, results, browser.key);
+        if (browser.temporaryProfile) {
+            // The same, in one profile that played the movie once before: what the browser's caches give.
+            const kept = mkdtempSync(join(tmpdir(), "ruffle-alone-profile."));
+            await browse("quiet.swf", null, kept);
+            const again = [];
+            for (let round = 0; round < rounds; ++round) again.push(await browse("quiet.swf", null, kept));
+            rmSync(kept, { recursive: true, force: true });
+            report(`Ruffle alone (${browser.name}, quiet.swf, a profile that played it before)`, again, `${browser.key}_warm`);
+        }
 
         const bursts = [];
         for (let round = 0; round < rounds; ++round) {
