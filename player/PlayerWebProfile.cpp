@@ -25,12 +25,19 @@ void PlayerWebProfile::registerUrlScheme() {
 
 void PlayerWebProfile::prepareApplication() {
     registerUrlScheme();
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const auto add = [&flags](const char* name, const char* flag) {
+        if (!flags.contains(name)) {
+            flags += flags.isEmpty() ? QByteArray(flag) : QByteArray(" ") + flag;
+        }
+    };
     // Pages of one site share a renderer process.
-    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--process-per-site")) {
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                flags.isEmpty() ? QByteArray("--process-per-site") : flags + " --process-per-site");
-    }
+    add("--process-per-site", "--process-per-site");
+    // The player's engine is a 14 MB WebAssembly module of which a book uses a part: its functions are
+    // compiled when first called. That kept about 40-50 MB out of the renderer, and the first frame came
+    // no later.
+    add("--js-flags", "--js-flags=--wasm-lazy-compilation");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The pages are drawn by the CPU and put on the window as images. With OpenGL and no graphics card
     // (a virtual machine, Xvfb) the driver's software rasteriser redrew the whole window at every frame and
