@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QQuickWindow>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -38,14 +37,12 @@ void PlayerWebProfile::prepareApplication() {
     // no later.
     add("--js-flags", "--js-flags=--wasm-lazy-compilation");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    // The web views are composited with OpenGL. Without a graphics card (a virtual machine, Xvfb) the
+    // driver's software rasteriser redraws the whole window at every frame and can take more than a core,
+    // which makes a second player start slowly. Qt Quick's software scene graph (QT_QUICK_BACKEND=software)
+    // avoids that, but in this Qt version keys and the input method did not reach a pop-up's movie with it,
+    // so it is left to the environment.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The pages are drawn by the CPU and put on the window as images. With OpenGL and no graphics card
-    // (a virtual machine, Xvfb) the driver's software rasteriser redrew the whole window at every frame and
-    // took more than a core of two: a pop-up's movie needed 20 to 55 s to start instead of about 1.5 s.
-    // Whoever chooses another scene graph or graphics API through the environment keeps it.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    }
 }
 
 PlayerWebProfile& PlayerWebProfile::instance() {

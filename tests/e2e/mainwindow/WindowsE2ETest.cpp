@@ -143,7 +143,9 @@ TEST(WindowsE2E, PopUpReportsItsPageToTheMainMovieWhenItCloses) {
     form.show();
     const QString pageLine =
         "[TChildForm::ShockwaveFlash1FSCommand] COMMAND: QORV   ARGS: function_current_page@@@7";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.lines.contains(pageLine); }, 60000))
+    // Two whole starts, the main movie's and the pop-up's. Under Xvfb the window's OpenGL drawing runs on a
+    // software rasteriser that keeps a core busy, and the pop-up's start alone took 30-55 s.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.lines.contains(pageLine); }, 120000))
         << "the pop-up never spoke";
 
     const QList<TChildForm*> popups = form.findChildren<TChildForm*>();
