@@ -219,6 +219,14 @@ TEST(AcceptanceE2E, FilesGoWhereTheReaderSavesThem) {
     shelf.writeBook(stepMovie(book), "&title=Files Book&\r\n&width=500&\r\n&height=400&\r\n");
     ASSERT_TRUE(shelf.start(mainLine("ready", ""))) << shelf.log().toStdString();
     QStringList seen;
+    // The save dialog answered with target, then the box saying that guide.PDF was saved.
+    const auto saveAndHearItWasSaved = [&](const QString& target) {
+        ASSERT_TRUE(Shelf::saveAs(shelf.activeWindow("Save As", &seen), target));
+        const QString box = shelf.activeWindow("QORVViewer", &seen);
+        EXPECT_TRUE(shelf.waitLine(boxLine("ShowMessage", "guide.PDF 파일이 저장되었습니다.")));
+        EXPECT_TRUE(Shelf::answer(box));
+        EXPECT_EQ(Shelf::readFile(target), "%PDF guide");
+    };
 
     {
         SCOPED_TRACE("function_imgcopy: a page image, named as the movie sent it, no message");
@@ -237,11 +245,7 @@ TEST(AcceptanceE2E, FilesGoWhereTheReaderSavesThem) {
     {
         SCOPED_TRACE("function_copyfile: copied with its read-only mark, and the reader is told");
         EXPECT_TRUE(shelf.waitLine(saveLine("fileSaveDialog", "PDF 파일|*.pdf", "guide.PDF")));
-        ASSERT_TRUE(Shelf::saveAs(shelf.activeWindow("Save As", &seen), out + "/guide.PDF"));
-        const QString box = shelf.activeWindow("QORVViewer", &seen);
-        EXPECT_TRUE(shelf.waitLine(boxLine("ShowMessage", "guide.PDF 파일이 저장되었습니다.")));
-        EXPECT_TRUE(Shelf::answer(box));
-        EXPECT_EQ(Shelf::readFile(out + "/guide.PDF"), "%PDF guide");
+        ASSERT_NO_FATAL_FAILURE(saveAndHearItWasSaved(out + "/guide.PDF"));
         EXPECT_FALSE(QFileInfo(out + "/guide.PDF").permissions() & QFileDevice::WriteOwner);
     }
     {
@@ -269,11 +273,7 @@ TEST(AcceptanceE2E, FilesGoWhereTheReaderSavesThem) {
         ASSERT_FALSE(prompt.isEmpty());
         run("xdotool", {"mousemove", "--window", prompt, "242", "62", "click", "1"});
         EXPECT_TRUE(shelf.waitLine(saveLine("fileSaveDialog", "PDF 파일|*.pdf", "guide.PDF")));
-        ASSERT_TRUE(Shelf::saveAs(shelf.activeWindow("Save As", &seen), out + "/modal.pdf"));
-        const QString box = shelf.activeWindow("QORVViewer", &seen);
-        EXPECT_TRUE(shelf.waitLine(boxLine("ShowMessage", "guide.PDF 파일이 저장되었습니다.")));
-        EXPECT_TRUE(Shelf::answer(box));
-        EXPECT_EQ(Shelf::readFile(out + "/modal.pdf"), "%PDF guide");
+        ASSERT_NO_FATAL_FAILURE(saveAndHearItWasSaved(out + "/modal.pdf"));
         EXPECT_TRUE(QFileInfo(out + "/modal.pdf").permissions() & QFileDevice::WriteOwner);
     }
     {
