@@ -148,7 +148,15 @@ void QORVViewerControl::StartRecording() {
 void QORVViewerControl::waitForClosingRecordings() {
     const auto closing = [this] {
         return std::count_if(sessions_.begin(), sessions_.end(), [](const std::unique_ptr<Session>& s) {
-            return s->doneFuture.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+            if (s->doneFuture.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                return true;
+            }
+            // Done, but its thread may not have exited yet: wait the moment for it, so that only the
+            // closing recordings hold threads while their reports wait in the event queue.
+            if (s->worker.joinable()) {
+                s->worker.join();
+            }
+            return false;
         });
     };
     // Oldest first: each was asked to stop and ends within one read of the device.
