@@ -38,15 +38,40 @@ bool writeAll(DurableFile& file, const QByteArray& bytes) {
     return bytes.isEmpty() || file.write(bytes);
 }
 
+// A worker on a thread of its own.
+class OwnThread : public RecordingWorkers::Worker {
+public:
+    explicit OwnThread(std::function<void()> work) : thread_(std::move(work)) {}
+    void join() override { thread_.join(); }
+    void detach() override { thread_.detach(); }
+
+private:
+    std::thread thread_;
+};
+
+class ThreadPerWorker : public RecordingWorkers {
+public:
+    std::unique_ptr<Worker> start(std::function<void()> work) override {
+        return std::make_unique<OwnThread>(std::move(work));
+    }
+};
+
 } // namespace
+
+RecordingWorkers& threadPerWorker() {
+    static ThreadPerWorker workers;
+    return workers;
+}
 
 // One recording: its device, encoder and file, and the worker that moves sound from one to the other.
 struct QORVViewerControl::Session {
     explicit Session(const QString& filePath) : path(filePath), file(filePath) {}
     // The worker has ended or is about to: it has reported, or the controller waited for it.
-    ~Session() {
-        if (worker.joinable()) {
-            worker.join();
+    ~Session() { join(); }
+    void join() {
+        if (worker) {
+            worker->join();
+            worker.reset();
         }
     }
     Session(const Session&) = delete;
@@ -80,7 +105,7 @@ struct QORVViewerControl::Session {
     std::unique_ptr<Mp3Encoder> encoder;
     DurableFile file;
     std::atomic<bool> stopRequested{false};
-    std::thread worker;
+    std::unique_ptr<RecordingWorkers::Worker> worker; // null once joined or let go
     std::promise<void> done;
     std::future<void> doneFuture = done.get_future();
 
@@ -94,8 +119,10 @@ struct QORVViewerControl::Session {
     FlashPlayer* player = nullptr;
 };
 
-QORVViewerControl::QORVViewerControl(Environment& environment, DebugOutput& debug, AudioCapture& capture)
-    : environment_(environment), debug_(debug), capture_(capture), receiver_(std::make_unique<QObject>()) {}
+QORVViewerControl::QORVViewerControl(Environment& environment, DebugOutput& debug, AudioCapture& capture,
+                                     RecordingWorkers& workers)
+    : environment_(environment), debug_(debug), capture_(capture), workers_(workers),
+      receiver_(std::make_unique<QObject>()) {}
 
 QORVViewerControl::~QORVViewerControl() {
     for (auto& session : sessions_) {
@@ -112,7 +139,8 @@ QORVViewerControl::~QORVViewerControl() {
             // A device that hangs must not hang the closing window. The worker still uses its session,
             // so the session is left to it; it tells nobody when it ends.
             debug_.line(QStringLiteral("Recording did not end in time: ") + session->path);
-            session->worker.detach();
+            session->worker->detach();
+            session->worker.reset();
             static_cast<void>(session.release());
         }
     }
@@ -153,9 +181,7 @@ void QORVViewerControl::waitForClosingRecordings() {
             }
             // Done, but its thread may not have exited yet: wait the moment for it, so that only the
             // closing recordings hold threads while their reports wait in the event queue.
-            if (s->worker.joinable()) {
-                s->worker.join();
-            }
+            s->join();
             return false;
         });
     };
@@ -175,7 +201,7 @@ void QORVViewerControl::launch(std::unique_ptr<Session> session) {
     Session* s = session.get();
     s->receiver = receiver_.get();
     try {
-        s->worker = std::thread([this, s] {
+        s->worker = workers_.start([this, s] {
             const bool written = s->record();
             {
                 std::lock_guard lock(s->receiverMutex);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/recording/RecordingWorkers.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
@@ -14,12 +16,13 @@ class QObject;
 // window that stopped a recording where its file is. The main window owns the one controller; pop-up
 // windows borrow it, so all windows drive one recorder.
 //
-// Capture and encoding run on a worker thread per recording; everything else, including the call into
-// the content, happens on the thread that created the controller (the user-interface thread). The content
-// is told a path only once the file is complete and in place.
+// Capture and encoding run on a worker per recording (a thread of its own unless workers says otherwise);
+// everything else, including the call into the content, happens on the thread that created the controller
+// (the user-interface thread). The content is told a path only once the file is complete and in place.
 class QORVViewerControl {
 public:
-    QORVViewerControl(Environment& environment, DebugOutput& debug, AudioCapture& capture);
+    QORVViewerControl(Environment& environment, DebugOutput& debug, AudioCapture& capture,
+                      RecordingWorkers& workers = threadPerWorker());
     // Stops a recording in progress and closes its file without telling any content; waits at most a
     // moment for the workers.
     ~QORVViewerControl();
@@ -64,6 +67,7 @@ private:
     Environment& environment_;
     DebugOutput& debug_;
     AudioCapture& capture_;
+    RecordingWorkers& workers_;
     QString recordPath_;
     bool recording_ = false;
     Session* current_ = nullptr;

@@ -21,9 +21,10 @@
 // What a test, benchmark or fuzz target puts in the place of a fake. Leave a field empty for the fake that
 // FakeMainHost keeps itself.
 struct FakeMainHostParts {
-    Dialogs* dialogs = nullptr;    // the host's FakeDialogs
-    DebugOutput* debug = nullptr;  // the host's CapturingDebugOutput
-    AudioCapture* audio = nullptr; // the host's FakeAudioCapture
+    Dialogs* dialogs = nullptr;                   // the host's FakeDialogs
+    DebugOutput* debug = nullptr;                 // the host's CapturingDebugOutput
+    AudioCapture* audio = nullptr;                // the host's FakeAudioCapture
+    RecordingWorkers* recordingWorkers = nullptr; // a thread per recording, as in the application
     CopyProgress* copyProgress = nullptr;
     qsizetype scrapMaxPixelText = ScrapSave::defaultMaxPixelText;
     // Makes the services behind the command rows; MainServices itself when empty.
@@ -38,8 +39,9 @@ public:
     explicit FakeMainHost(const FakeMainHostParts& parts = {})
         : dialogsInUse_(parts.dialogs ? *parts.dialogs : dialogs),
           debugInUse_(parts.debug ? *parts.debug : debug), scrap(debugInUse_, parts.scrapMaxPixelText) {
-        recorder =
-            std::make_unique<QORVViewerControl>(environment, debugInUse_, parts.audio ? *parts.audio : audio);
+        recorder = std::make_unique<QORVViewerControl>(
+            environment, debugInUse_, parts.audio ? *parts.audio : audio,
+            parts.recordingWorkers ? *parts.recordingWorkers : threadPerWorker());
         const MainServiceParts serviceParts{.player = player,
                                             .dialogs = dialogsInUse_,
                                             .environment = environment,

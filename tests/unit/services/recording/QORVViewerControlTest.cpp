@@ -344,3 +344,66 @@ TEST_F(RecordingTest, StartStopLoopKeepsTheClosingRecordingsBounded) {
     EXPECT_EQ(calls, expected);
     EXPECT_FALSE(debug.has(QStringLiteral("Recording failed")));
 }
+
+namespace {
+
+// Workers on threads of their own that count what the recorder does with them.
+class CountingWorkers : public RecordingWorkers {
+public:
+    class Counted : public Worker {
+    public:
+        Counted(std::unique_ptr<Worker> worker, CountingWorkers& counts)
+            : worker_(std::move(worker)), counts_(counts) {}
+        void join() override {
+            worker_->join();
+            ++counts_.joined;
+        }
+        void detach() override {
+            worker_->detach();
+            ++counts_.detached;
+        }
+
+    private:
+        std::unique_ptr<Worker> worker_;
+        CountingWorkers& counts_;
+    };
+
+    std::unique_ptr<Worker> start(std::function<void()> work) override {
+        ++started;
+        return std::make_unique<Counted>(threadPerWorker().start(std::move(work)), *this);
+    }
+
+    int started = 0;
+    int joined = 0;
+    int detached = 0;
+};
+
+} // namespace
+
+// Workers that the recorder is given run every recording, and each is joined once: the recordings it still
+// waits for when a start finds too many closing, those whose report was handled, and those still there when
+// the window closes. Workers kept on reused threads rely on it.
+TEST(RecordingWorkersTest, EveryWorkerIsJoinedOnce) {
+    QTemporaryDir dir;
+    FakeEnvironment env;
+    env.temp = dir.path() + QLatin1Char('/');
+    CapturingDebugOutput debug;
+    FakeAudioCapture capture;
+    capture.toneSamples = 160;
+    FakeFlashPlayer player;
+    CountingWorkers workers;
+    QORVViewerControl::RecordCounter = 1;
+    {
+        QORVViewerControl control(env, debug, capture, workers);
+        for (int i = 0; i < 3 * QORVViewerControl::maxClosingRecordings; ++i) {
+            control.StartRecording();
+            control.StopRecording(player);
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return player.calls.size() >= 4; }));
+        control.StartRecording();
+    }
+    EXPECT_EQ(workers.started, 3 * QORVViewerControl::maxClosingRecordings + 1);
+    EXPECT_EQ(workers.joined, workers.started);
+    EXPECT_EQ(workers.detached, 0);
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/micrec1.mp3")));
+}
