@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Dialogs.h"
+#include "services/recording/RecordingWorkers.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,12 @@ namespace fuzzsupport {
 
 // The process's QCoreApplication, made once (the recorder posts its completions through it).
 void initApplication();
+
+// Recording workers on threads that the process keeps and hands the next worker once one has returned:
+// made once, never destroyed. A thread started and ended for every recording would cost more than the rest
+// of an input. The work itself is the recorder's, so a worker ends within its input as it would on a thread
+// of its own (the recorder joins its workers when it goes).
+RecordingWorkers& keptThreads();
 
 // One step of an input: a selector byte and the text after it.
 struct Record {

@@ -45,7 +45,7 @@ struct PopupRig {
     CapturingDebugOutput debug;
     FakeShell shell;
     FakeAudioCapture audio;
-    QORVViewerControl recorder{environment, debug, audio};
+    QORVViewerControl recorder{environment, debug, audio, fuzzsupport::keptThreads()};
     SaveDialogState fileSaveDialog = FileExport::initialFileSaveDialog();
     ChildServices services{popupPlayer, dialogs, fileSaveDialog, nullptr, environment, recorder, shell};
     FakeWindow window;

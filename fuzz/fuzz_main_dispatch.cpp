@@ -54,6 +54,7 @@ struct MainWindowRig {
 
     fuzzsupport::CyclingDialogs dialogs;
     FakeMainHost host{{.dialogs = &dialogs,
+                       .recordingWorkers = &fuzzsupport::keptThreads(),
                        .scrapMaxPixelText = qsizetype(1) << 16,
                        .services = [](const MainServiceParts& parts) -> std::unique_ptr<MainServices> {
                            return std::make_unique<CappedServices>(parts);
