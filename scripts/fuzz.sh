@@ -10,6 +10,8 @@
 #                                               corpus in build-fuzz/unmerged/<target>/ instead)
 #   QORV_FUZZ_RUNS=1000000 scripts/fuzz.sh 7200 a campaign: each target stops after that many executions
 #                                               (or the time, whichever comes first)
+#   QORV_FUZZ_MALLOC_CONTEXT=30 ...             frames kept of each allocation's stack while fuzzing
+#                                               (default 5; each finding is run again with whole stacks)
 #
 # The commands write where a movie tells them to. As root the targets therefore run as "nobody", in a
 # folder of their own, so that no input can write over the machine's files.
@@ -49,6 +51,14 @@ if [ -n "$symbolizer" ]; then
     export ASAN_SYMBOLIZER_PATH=$symbolizer
 fi
 
+# Freed memory waits in a quarantine of 64 MB instead of 256 before it is used again: an input frees less
+# than 1 MB, so a use after free within an input is still caught, and the smaller working set makes the
+# dispatch targets about a fifth faster. Every allocation and release records its call stack; the fuzzing
+# runs keep 5 frames of it instead of 30. A finding's own run (below) keeps the whole stacks. Leak
+# suppressions match within those frames.
+asan_options="detect_leaks=1:abort_on_error=0:allocator_may_return_null=0:quarantine_size_mb=64"
+fuzz_malloc_context=${QORV_FUZZ_MALLOC_CONTEXT:-5}
+
 findings=$root/build-fuzz/findings
 failed=0
 for target in "${targets[@]}"; do
@@ -66,7 +76,7 @@ for target in "${targets[@]}"; do
 
     rc=0
     (cd "$dir/tmp" && HOME="$dir/tmp" TMPDIR="$dir/tmp" \
-        ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:allocator_may_return_null=0" \
+        ASAN_OPTIONS="$asan_options:malloc_context_size=$fuzz_malloc_context" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0" \
         "${runner[@]}" "$binary" -max_total_time="$seconds" ${QORV_FUZZ_RUNS:+-runs="$QORV_FUZZ_RUNS"} \
@@ -88,6 +98,15 @@ for target in "${targets[@]}"; do
         mkdir -p "$findings/$target"
         cp "$log" "$findings/$target/log"
         cp -R "$dir/artifacts/." "$findings/$target/" 2>/dev/null || true
+        # Each finding again on its own, with whole allocation and release stacks: <finding>.log.
+        for artifact in "$dir/artifacts"/*; do
+            [ -f "$artifact" ] || continue
+            (cd "$dir/tmp" && HOME="$dir/tmp" TMPDIR="$dir/tmp" ASAN_OPTIONS="$asan_options" \
+                UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+                LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0" \
+                "${runner[@]}" "$binary" -timeout=10 -rss_limit_mb=4096 -detect_leaks=1 "$artifact" \
+                >"$findings/$target/$(basename "$artifact").log" 2>&1) || true
+        done
     fi
     printf 'fuzz_%-16s %8s runs %6s/s  cov %5s  ft %6s  corpus %4s -> %4s  %s\n' "$target" "${runs:-?}" \
         "${speed:-?}" "${cov:-?}" "${ft:-?}" "$seeds" "$size" "$status"
