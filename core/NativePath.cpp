@@ -1,6 +1,7 @@
 #include "core/NativePath.h"
 
-#include <QDirIterator>
+#include "core/FolderEntries.h"
+
 #include <QFileInfo>
 #include <QStringList>
 
@@ -31,14 +32,7 @@ QString toNative(const QString& path) {
 QString Lookup::caseVariant(const QString& dir, const QString& name) {
     auto listing = listings_.find(dir);
     if (listing == listings_.end()) {
-        QStringList entries;
-        QDirIterator it(dir.isEmpty() ? QStringLiteral(".") : dir,
-                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            it.next();
-            entries << it.fileName();
-        }
-        listing = listings_.insert(dir, entries);
+        listing = listings_.insert(dir, folderentries::names(dir));
     }
     QString found;
     for (const QString& entry : *listing) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(NativePath, BackslashesBecomeSlashesAndCaseIsFound) {
     QTemporaryDir tmp;
@@ -77,6 +78,30 @@ TEST(NativePath, CaseIsFoundBelowWhatExistsAsWritten) {
     EXPECT_EQ(nativepath::toNative("Book\\Sub"), "Book/Sub");
     EXPECT_EQ(nativepath::toNative("missing\\sub"), "missing/sub");
     QDir::setCurrent(previous);
+}
+
+// Whatever a folder holds is found by its name: hidden names, names outside ASCII, special files. A path
+// with a NUL in it names nothing, whatever its part before the NUL names.
+TEST(NativePath, EveryKindOfEntryIsFound) {
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    for (const QString& file : {QStringLiteral(".Hidden"), QStringLiteral("\u00dcber.TXT")}) {
+        QFile f(root + "/" + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/Pipe").constData(), 0600), 0);
+    struct Case {
+        QString in, out;
+    };
+    const Case cases[] = {
+        {root + "\\.hidden", root + "/.Hidden"},
+        {root + QStringLiteral("\\\u00fcBER.txt"), root + QStringLiteral("/\u00dcber.TXT")},
+        {root + "\\PIPE", root + "/Pipe"},
+        {root + QChar(0) + "\\pipe", root + QChar(0) + "/pipe"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nativepath::toNative(c.in), c.out) << c.in.toStdString();
+    }
 }
 
 // Names that differ only in case (possible where case counts): always the same one, the first by code
