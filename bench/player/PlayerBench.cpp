@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -24,13 +25,17 @@ public:
     void line(const QString& text) override { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 };
 
+// Sleeps in the event loop between looks: processEvents() with a time limit does not wait for events, and
+// a loop of it would take a core from the web engine that is being measured.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000) {
     QDeadlineTimer deadline(timeoutMs);
+    QTimer look;
+    look.start(5);
     while (!done()) {
         if (deadline.hasExpired()) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

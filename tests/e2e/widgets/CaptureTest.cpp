@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEngineView>
 #include <QWidget>
 #include <cstdlib>
@@ -55,11 +56,14 @@ public:
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
+    // Sleeps in the event loop between looks (processEvents() with a time limit would not wait).
+    QTimer look;
+    look.start(5);
     while (!done()) {
         if (timer.elapsed() > timeoutMs) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
