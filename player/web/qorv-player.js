@@ -104,6 +104,47 @@ window.qorv = (() => {
         log(text);
     }
 
+    // ---- the engine's memory. Ruffle's allocator grows the WebAssembly memory by what each allocation needs,
+    // and this web engine answers every growth with a full garbage collection of the page. A movie that
+    // builds much data in one frame (a thousand texts of 50 KB) met one collection per text, 2-4 ms each.
+    // When the memory has grown, the page hands the allocator room to grow into at once (one block, half the
+    // memory's size, allocated and freed), so that collections come as the memory grows by half, not by
+    // each allocation. The room is address space: the allocator writes only at the block's two ends.
+    const roomLimitBytes = 64 * 1024 * 1024;
+    const memoryLimitBytes = 1024 * 1024 * 1024;
+    let engine = null; // the exports of Ruffle's module: its memory and allocator
+    let engineMemoryBytes = 0;
+    for (const name of ["instantiate", "instantiateStreaming"]) {
+        const instantiate = WebAssembly[name];
+        WebAssembly[name] = async function (...args) {
+            const result = await instantiate.apply(this, args);
+            const exports = (result.instance || result).exports;
+            if (exports && exports.memory instanceof WebAssembly.Memory &&
+                typeof exports.__wbindgen_malloc === "function" && typeof exports.__wbindgen_free === "function") {
+                engine = exports;
+                engineMemoryBytes = exports.memory.buffer.byteLength;
+            }
+            return result;
+        };
+    }
+    function makeRoomIfMemoryGrew() {
+        if (engine === null) return;
+        const size = engine.memory.buffer.byteLength;
+        if (size === engineMemoryBytes) return;
+        const room = Math.min(Math.floor(size / 2), roomLimitBytes);
+        if (size + room <= memoryLimitBytes) {
+            try {
+                const block = engine.__wbindgen_malloc(room, 8);
+                engine.__wbindgen_free(block, room, 8);
+            } catch (e) {
+                engine = null;
+                log("The player's memory could not be extended: " + e);
+                return;
+            }
+        }
+        engineMemoryBytes = engine.memory.buffer.byteLength;
+    }
+
     // ---- fscommands, batched per task: a burst from one frame crosses to the host as one message
     function flushOutbox() {
         outboxScheduled = false;
@@ -114,6 +155,7 @@ window.qorv = (() => {
         host.fsCommands(batch);
     }
     function onFSCommand(command, args) {
+        makeRoomIfMemoryGrew();
         outbox.push(String(command ?? ""), String(args ?? ""));
         outboxChars += outbox[outbox.length - 2].length + outbox[outbox.length - 1].length;
         if (outboxChars > 4 * 1024 * 1024) {

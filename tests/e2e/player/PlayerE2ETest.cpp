@@ -386,6 +386,38 @@ TEST(RufflePlayerE2E, SeveralPlayersAtOnce) {
     EXPECT_EQ(a.player->GetVariable(QStringLiteral("only_b")), QString());
 }
 
+// A frame that makes many large texts (600 of 50 KB) grows the engine's memory many times over while it runs,
+// and the page hands the engine room to grow into as it goes: every text still arrives whole and in order,
+// twice, and the movie still answers afterwards.
+TEST(RufflePlayerE2E, LargeTextsMadeInOneFrameArriveWhole) {
+    constexpr int kCount = 600;
+    constexpr int kSize = kBigArgumentSize; // a text the movie pushes is at most 64 KB
+    QTemporaryDir temp;
+    save(burstMovie(kCount, kSize, 2), temp.path() + QStringLiteral("/texts.swf"));
+    Harness h;
+    h.player->Movie(temp.path() + QStringLiteral("/texts.swf"));
+    ASSERT_TRUE(
+        waitFor([&] { return h.find(QStringLiteral("done"), h.find(QStringLiteral("done")) + 1) >= 0; },
+                kStartTimeoutMs));
+    const QString big(kSize, QLatin1Char('x'));
+    qsizetype at = 0;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(h.received.value(at), qMakePair(QStringLiteral("start"), QString::number(round)));
+        for (int i = 0; i < kCount; ++i) {
+            const auto& [command, args] = h.received.value(at + 1 + i);
+            ASSERT_EQ(command, QStringLiteral("big")) << "round " << round << ", text " << i;
+            ASSERT_TRUE(args == QString::number(i) + QLatin1Char(':') + big)
+                << "round " << round << ", text " << i;
+        }
+        at += 1 + kCount;
+        ASSERT_EQ(h.received.value(at), qMakePair(QStringLiteral("done"), QString::number(round)));
+        ++at;
+    }
+    EXPECT_FALSE(h.logged(QStringLiteral("memory could not be extended")));
+    h.player->SetVariable(QStringLiteral("after"), QStringLiteral("yes"));
+    EXPECT_EQ(h.player->GetVariable(QStringLiteral("after")), QStringLiteral("yes"));
+}
+
 // Without its files the player says so in the log and the window, and every call stays harmless.
 TEST(RufflePlayerE2E, MissingPlayerFilesAreReported) {
     QTemporaryDir empty;
