@@ -175,15 +175,17 @@ void QORVViewerControl::StartRecording() {
 
 void QORVViewerControl::waitForClosingRecordings() {
     const auto closing = [this] {
-        return std::count_if(sessions_.begin(), sessions_.end(), [](const std::unique_ptr<Session>& s) {
+        qsizetype count = 0;
+        for (const auto& s : sessions_) {
             if (s->doneFuture.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-                return true;
+                ++count;
+            } else {
+                // Done, but its thread may not have exited yet: wait the moment for it, so that only the
+                // closing recordings hold threads while their reports wait in the event queue.
+                s->join();
             }
-            // Done, but its thread may not have exited yet: wait the moment for it, so that only the
-            // closing recordings hold threads while their reports wait in the event queue.
-            s->join();
-            return false;
-        });
+        }
+        return count;
     };
     // Oldest first: each was asked to stop and ends within one read of the device.
     for (const auto& session : sessions_) {
