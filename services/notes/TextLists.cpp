@@ -3,10 +3,10 @@
 #include "content/ContentCalls.h"
 #include "core/CodePage.h"
 #include "core/CommandText.h"
+#include "core/FolderEntries.h"
 #include "core/NativePath.h"
 #include "services/notes/NarrowTextFile.h"
 
-#include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -32,14 +32,11 @@ QStringList TextLists::textEntries(const QString& folder) {
     if (folder.contains(QChar(0))) {
         return names; // no folder has such a name
     }
-    QDirIterator it(nativepath::toNative(folder),
-                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
+    // Only the names are needed: a notes folder of thousands of entries is read without a look at each.
+    for (QString& name : folderentries::names(nativepath::toNative(folder))) {
         // The target file systems ignore case, so "*.txt" finds "b.TXT" too.
         if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) {
-            names << name;
+            names << std::move(name);
         }
     }
     // A Linux directory lists in no useful order; this is the order an NTFS folder gives.
