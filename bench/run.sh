@@ -136,6 +136,8 @@ figure 4b "start-up, against Ruffle in the same engine" viewer_startup_ms ms eng
     "Ruffle alone in the viewer's own web engine (Qt WebEngine, a bare view of the same reference page served over http, bench/player/EnginePage.cpp), the rest as 4. Lower is better."
 figure 4c "start-up, against Chromium with a warm profile" viewer_startup_ms ms chromium_warm_startup_ms "$reference_missing" \
     "as 4, Ruffle alone in one headless Chromium profile that played quiet.swf once before (the files served cacheable): what the browser's caches, the compiled WebAssembly module's among them, give. Lower is better."
+figure 4d "start-up, against Ruffle in the same engine with a warm profile" viewer_startup_ms ms engine_warm_startup_ms "" \
+    "as 4b, Ruffle alone in a bare view with a profile kept on disk (disk cache) that played quiet.swf once before: what the engine's own caches, the compiled WebAssembly module's among them, would give a player served over http. Lower is better."
 figure 5 "fscommand throughput, main window (higher is better)" viewer_burst_per_s commands/s engine_burst_per_s "" \
     "the same burst.swf in Ruffle alone in the viewer's own web engine (as 4b), from the page handler's call with \"start\" to its call with \"done\" of the second (warm) round, 1000 commands of distinct 50 KB texts between them; ours is QORVViewer -p burst.swf, the same interval between the commands' lines on its standard error, so through the main window's dispatch and its debug line (median of 3). Higher is better."
 figure 5b "fscommand throughput, against headless Chromium" viewer_burst_per_s commands/s chromium_burst_per_s "$reference_missing" \

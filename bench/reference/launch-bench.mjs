@@ -323,8 +323,9 @@ if ((options.chromium || options["engine-page"]) && options.ruffle) {
     }
     if (options["engine-page"]) {
         browsers.push({ key: "engine", name: "the viewer's web engine, a bare view", temporaryProfile: false,
-            command: options["engine-page"], args: (profile, movie, run) => [url(movie, run)],
-            env: { ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1" } });
+            warmProfile: true, command: options["engine-page"], args: (profile, movie, run) => [url(movie, run)],
+            env: { ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1" },
+            keptEnv: (profile) => ({ ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1", QORV_ENGINE_PROFILE: profile }) });
     }
     for (const browser of browsers) {
         const browse = async (movie, extra, keptProfile) => {
@@ -333,7 +334,8 @@ if ((options.chromium || options["engine-page"]) && options.ruffle) {
                 (browser.temporaryProfile ? mkdtempSync(join(tmpdir(), "ruffle-alone-profile.")) : null);
             const first = expect(run, "first");
             const done = expect(run, "done");
-            const result = await launch(browser.key, browser.command, browser.args(profile, movie, run), browser.env,
+            const env = keptProfile && browser.keptEnv ? browser.keptEnv(keptProfile) : browser.env;
+            const result = await launch(browser.key, browser.command, browser.args(profile, movie, run), env,
                 (child, keep) => {
                     child.stderr.on("data", (chunk) => keep(chunk.toString()));
                     return first.then(({ fields, at }) => {
@@ -347,7 +349,7 @@ if ((options.chromium || options["engine-page"]) && options.ruffle) {
         const results = [];
         for (let round = 0; round < rounds; ++round) results.push(await browse("quiet.swf"));
         report(`Ruffle alone (${browser.name}, quiet.swf)`, results, browser.key);
-        if (browser.temporaryProfile) {
+        if (browser.temporaryProfile || browser.warmProfile) {
             // The same, in one profile that played the movie once before: what the browser's caches give.
             const kept = mkdtempSync(join(tmpdir(), "ruffle-alone-profile."));
             await browse("quiet.swf", null, kept);
