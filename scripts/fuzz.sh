@@ -11,7 +11,7 @@
 #   QORV_FUZZ_RUNS=1000000 scripts/fuzz.sh 7200 a campaign: each target stops after that many executions
 #                                               (or the time, whichever comes first)
 #   QORV_FUZZ_MALLOC_CONTEXT=30 ...             frames kept of each allocation's stack while fuzzing
-#                                               (default 5; each finding is run again with whole stacks)
+#                                               (default 0; each finding is run again with whole stacks)
 #
 # The commands write where a movie tells them to. As root the targets therefore run as "nobody", in a
 # folder of their own, so that no input can write over the machine's files.
@@ -53,11 +53,12 @@ fi
 
 # Freed memory waits in a quarantine of 64 MB instead of 256 before it is used again: an input frees less
 # than 1 MB, so a use after free within an input is still caught, and the smaller working set makes the
-# dispatch targets about a fifth faster. Every allocation and release records its call stack; the fuzzing
-# runs keep 5 frames of it instead of 30. A finding's own run (below) keeps the whole stacks. Leak
-# suppressions match within those frames.
+# dispatch targets about a fifth faster. Every allocation and release would record its call stack; the
+# fuzzing runs keep none (8 % of a dispatch target's time went into storing them), since a finding's own run
+# (below) keeps the whole stacks. Leak suppressions need frames to match: give QORV_FUZZ_MALLOC_CONTEXT
+# when lsan.supp holds any.
 asan_options="detect_leaks=1:abort_on_error=0:allocator_may_return_null=0:quarantine_size_mb=64"
-fuzz_malloc_context=${QORV_FUZZ_MALLOC_CONTEXT:-5}
+fuzz_malloc_context=${QORV_FUZZ_MALLOC_CONTEXT:-0}
 
 findings=$root/build-fuzz/findings
 failed=0
