@@ -47,6 +47,10 @@ QString Lookup::caseVariant(const QString& dir, const QString& name) {
 // the name as written already exists, so the case-insensitive look-up is never needed there.
 QString Lookup::toNative(const QString& path) {
     const QString slashes = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // No file system takes a NUL in a name: such a path names nothing, with or without regard to case.
+    if (slashes.contains(QChar(0))) {
+        return slashes;
+    }
     // The usual case, a path that exists as written: every component then exists with its exact case, so
     // one look-up answers for all of them.
     if (slashes.size() <= kMaxPathLength && !slashes.isEmpty() && QFileInfo::exists(slashes)) {

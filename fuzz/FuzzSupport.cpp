@@ -23,6 +23,14 @@ namespace fuzzsupport {
 
 void initApplication() {
     if (QCoreApplication::instance() == nullptr) {
+        // Qt warns on every file function given a name with a NUL ("Broken filename passed to function"):
+        // four lines an input of main_dispatch, written for nobody. Critical and fatal messages still go out.
+        static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) {
+                previous(type, context, text);
+            }
+        });
         static int argc = 1;
         static char name[] = "qorv_fuzz";
         static char* argv[] = {name, nullptr};
