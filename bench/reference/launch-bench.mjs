@@ -319,13 +319,14 @@ if ((options.chromium || options["engine-page"]) && options.ruffle) {
     const browsers = [];
     if (options.chromium) {
         browsers.push({ key: "chromium", name: "headless Chromium", temporaryProfile: true,
-            command: options.chromium, args: (profile, movie, run) => chromiumArgs(profile, movie, run), env: process.env });
+            command: options.chromium, args: (profile, movie, run) => chromiumArgs(profile, movie, run), env: () => process.env });
     }
     if (options["engine-page"]) {
+        // Off the record unless given a profile to keep (QORV_ENGINE_PROFILE, bench/player/EnginePage.cpp).
         browsers.push({ key: "engine", name: "the viewer's web engine, a bare view", temporaryProfile: false,
-            warmProfile: true, command: options["engine-page"], args: (profile, movie, run) => [url(movie, run)],
-            env: { ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1" },
-            keptEnv: (profile) => ({ ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1", QORV_ENGINE_PROFILE: profile }) });
+            command: options["engine-page"], args: (profile, movie, run) => [url(movie, run)],
+            env: (profile) => ({ ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1",
+                ...(profile ? { QORV_ENGINE_PROFILE: profile } : {}) }) });
     }
     for (const browser of browsers) {
         const browse = async (movie, extra, keptProfile) => {
@@ -334,8 +335,7 @@ if ((options.chromium || options["engine-page"]) && options.ruffle) {
                 (browser.temporaryProfile ? mkdtempSync(join(tmpdir(), "ruffle-alone-profile.")) : null);
             const first = expect(run, "first");
             const done = expect(run, "done");
-            const env = keptProfile && browser.keptEnv ? browser.keptEnv(keptProfile) : browser.env;
-            const result = await launch(browser.key, browser.command, browser.args(profile, movie, run), env,
+            const result = await launch(browser.key, browser.command, browser.args(profile, movie, run), browser.env(profile),
                 (child, keep) => {
                     child.stderr.on("data", (chunk) => keep(chunk.toString()));
                     return first.then(({ fields, at }) => {
@@ -349,15 +349,13 @@ if ((options.chromium || options["engine-page"]) && options.ruffle) {
         const results = [];
         for (let round = 0; round < rounds; ++round) results.push(await browse("quiet.swf"));
         report(`Ruffle alone (${browser.name}, quiet.swf)`, results, browser.key);
-        if (browser.temporaryProfile || browser.warmProfile) {
-            // The same, in one profile that played the movie once before: what the browser's caches give.
-            const kept = mkdtempSync(join(tmpdir(), "ruffle-alone-profile."));
-            await browse("quiet.swf", null, kept);
-            const again = [];
-            for (let round = 0; round < rounds; ++round) again.push(await browse("quiet.swf", null, kept));
-            rmSync(kept, { recursive: true, force: true });
-            report(`Ruffle alone (${browser.name}, quiet.swf, a profile that played it before)`, again, `${browser.key}_warm`);
-        }
+        // The same, in one profile that played the movie once before: what the browser's caches give.
+        const kept = mkdtempSync(join(tmpdir(), "ruffle-alone-profile."));
+        await browse("quiet.swf", null, kept);
+        const again = [];
+        for (let round = 0; round < rounds; ++round) again.push(await browse("quiet.swf", null, kept));
+        rmSync(kept, { recursive: true, force: true });
+        report(`Ruffle alone (${browser.name}, quiet.swf, a profile that played it before)`, again, `${browser.key}_warm`);
 
         const bursts = [];
         for (let round = 0; round < rounds; ++round) {

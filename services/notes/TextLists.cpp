@@ -29,9 +29,6 @@ QString TextLists::appFolder() const {
 
 QStringList TextLists::textEntries(const QString& folder) {
     QStringList names;
-    if (folder.contains(QChar(0))) {
-        return names; // no folder has such a name
-    }
     // Only the names are needed: a notes folder of thousands of entries is read without a look at each.
     for (QString& name : folderentries::names(nativepath::toNative(folder))) {
         // The target file systems ignore case, so "*.txt" finds "b.TXT" too.

@@ -12,11 +12,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 #include <QWebEngineView>
 #include <QWidget>
 #include <cstdlib>
@@ -53,25 +52,10 @@ public:
     std::function<void()> whileOpen;
 };
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    // Sleeps in the event loop between looks (processEvents() with a time limit would not wait).
-    QTimer look;
-    look.start(5);
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // Shows a window and waits until the screen shows colour at point of widget.
 void showUntilScreenShows(QWidget& window, QWidget* widget, QPoint point, const QColor& colour) {
     window.show();
-    const bool shown = waitUntil(
+    const bool shown = QTest::qWaitFor(
         [&] {
             const QImage screen = WindowCapture::grab(widget);
             return !screen.isNull() && std::abs(screen.pixelColor(point).red() - colour.red()) <= 8 &&

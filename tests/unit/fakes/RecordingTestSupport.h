@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QString>
-#include <QTimer>
+#include <QTest>
 
 #include <functional>
 
@@ -17,18 +15,8 @@ inline QByteArray readFile(const QString& path) {
 }
 
 // Runs the event loop until done() holds; false after a few seconds without it.
-// Between looks it sleeps in the event loop (processEvents() with a time limit would not wait).
 inline bool processEventsUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(5000);
-    QTimer look;
-    look.start(5);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return QTest::qWaitFor(done, 5000);
 }
 
 } // namespace recordingtest
