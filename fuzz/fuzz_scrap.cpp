@@ -1,8 +1,10 @@
 // The scrap assembler: each input is a sequence of scrap calls (see FuzzSupport.h for the format) on one
-// assembler whose pixel text is capped at 64 KiB, with a save dialog that cancels or saves to a folder.
+// assembler whose pixel text is capped at 16 KiB, with a save dialog that cancels or saves to a folder.
+// The time of an input goes into walking its pixel text, so a small cap keeps runs fast; 16 KiB still
+// holds more items than the painter's debug-line interval, and sixteen D records reach the cap.
 //
 // Selectors (the record's first byte), X being the record's text:
-//   A  Start(X)   B  Data(X)   C  End(X)   D  Data(X repeated up to 16 KiB)   E  encodeJpeg()   F rgbPixels()
+//   A  Start(X)   B  Data(X)   C  End(X)   D  Data(X repeated up to 1 KiB)   E  encodeJpeg()   F rgbPixels()
 //   G  the JPEG extension rule on X
 // Pictures the assembler accepts but that are larger than 64K pixels are not painted (C, E, F are skipped).
 #include "FuzzSupport.h"
@@ -15,8 +17,8 @@ namespace {
 
 using fuzzsupport::Record;
 
-constexpr qsizetype kMaxPixelText = qsizetype(1) << 16;
-constexpr qsizetype kRepeatedData = qsizetype(1) << 14;
+constexpr qsizetype kMaxPixelText = qsizetype(1) << 14;
+constexpr qsizetype kRepeatedData = qsizetype(1) << 10;
 
 void apply(const Record& record, ScrapSave& scrap, Dialogs& dialogs, SaveDialogState& fileSaveDialog) {
     const QString& x = record.text;

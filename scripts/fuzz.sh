@@ -51,13 +51,14 @@ if [ -n "$symbolizer" ]; then
     export ASAN_SYMBOLIZER_PATH=$symbolizer
 fi
 
-# Freed memory waits in a quarantine of 64 MB instead of 256 before it is used again: an input frees less
-# than 1 MB, so a use after free within an input is still caught, and the smaller working set makes the
-# dispatch targets about a fifth faster. Every allocation and release would record its call stack; the
+# Freed memory waits in a quarantine of 16 MB instead of 256 before it is used again: an input of the
+# dispatch targets frees 0.4 MB on average and 7.9 MB at most, so a use after free within an input is still
+# caught, and the allocator then reuses memory still in the caches (main_dispatch ran 768 inputs a second
+# against 670 with 256 MB, three runs of each). Every allocation and release would record its call stack; the
 # fuzzing runs keep none (8 % of a dispatch target's time went into storing them), since a finding's own run
 # (below) keeps the whole stacks. Leak suppressions need frames to match: give QORV_FUZZ_MALLOC_CONTEXT
 # when lsan.supp holds any.
-asan_options="detect_leaks=1:abort_on_error=0:allocator_may_return_null=0:quarantine_size_mb=64"
+asan_options="detect_leaks=1:abort_on_error=0:allocator_may_return_null=0:quarantine_size_mb=16"
 fuzz_malloc_context=${QORV_FUZZ_MALLOC_CONTEXT:-0}
 
 findings=$root/build-fuzz/findings
