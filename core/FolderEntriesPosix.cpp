@@ -4,29 +4,81 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
+#include <string_view>
 
 namespace folderentries {
 
-QStringList names(const QString& folder) {
-    QStringList entries;
+namespace {
+
+// Calls take(name) for each name in the folder but "." and "..".
+template <typename Take> void forEachName(const QString& folder, Take take) {
     if (folder.contains(QChar(0))) {
-        return entries; // no such folder; the name must not be cut short at the NUL
+        return; // no such folder; the name must not be cut short at the NUL
     }
     const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
     DIR* dir = ::opendir(path.constData());
     if (dir == nullptr) {
-        return entries;
+        return;
     }
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
-            entries << QFile::decodeName(name);
+            take(name);
         }
     }
     ::closedir(dir);
+}
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalAsciiIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+} // namespace
+
+QStringList names(const QString& folder) {
+    QStringList entries;
+    forEachName(folder, [&entries](const char* name) { entries << QFile::decodeName(name); });
     return entries;
+}
+
+Listing::Listing(const QString& folder) {
+    forEachName(folder, [this](const char* name) { names_.append(name, qsizetype(std::strlen(name)) + 1); });
+}
+
+QString Listing::caseVariant(const QString& name) const {
+    // Two names in ASCII are equal without regard to case exactly when they are equal with A-Z taken as a-z,
+    // so those entries are compared as bytes. Any other entry is compared as text: a few characters outside
+    // ASCII fold to ASCII letters (KELVIN SIGN to "k").
+    const bool asciiName = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QByteArray asciiBytes = asciiName ? name.toLatin1() : QByteArray();
+    const std::string_view ascii(asciiBytes.constData(), size_t(asciiBytes.size()));
+    QString found;
+    const char* const end = names_.constData() + names_.size();
+    for (const char* next = names_.constData(); next < end;) {
+        const std::string_view entry(next);
+        next += entry.size() + 1;
+        if (asciiName && isAscii(entry) && !equalAsciiIgnoringCase(entry, ascii)) {
+            continue;
+        }
+        const QString text = QFile::decodeName(entry.data());
+        if (text.compare(name, Qt::CaseInsensitive) == 0 && (found.isNull() || text < found)) {
+            found = text;
+        }
+    }
+    return found;
 }
 
 } // namespace folderentries

@@ -1,7 +1,5 @@
 #include "core/NativePath.h"
 
-#include "core/FolderEntries.h"
-
 #include <QFileInfo>
 #include <QStringList>
 
@@ -26,21 +24,12 @@ QString toNative(const QString& path) {
     return Lookup().toNative(path);
 }
 
-// The entry of dir whose name equals name without regard to case; of several, the first by code units, so
-// that the answer does not depend on the order the file system lists them in. Null when none does. The
-// folder is read without sorting: books look names up in large folders too.
 QString Lookup::caseVariant(const QString& dir, const QString& name) {
     auto listing = listings_.find(dir);
     if (listing == listings_.end()) {
-        listing = listings_.insert(dir, folderentries::names(dir));
+        listing = listings_.insert(dir, folderentries::Listing(dir));
     }
-    QString found;
-    for (const QString& entry : *listing) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isNull() || entry < found)) {
-            found = entry;
-        }
-    }
-    return found;
+    return listing->caseVariant(name);
 }
 
 // The same code serves every OS: "/" is a separator everywhere, and on a file system that ignores case

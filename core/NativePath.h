@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/FolderEntries.h"
+
 #include <QHash>
 #include <QString>
-#include <QStringList>
 
 // Paths inside the logic keep the form the content uses: backslash separators and the content's own
 // spelling of names. They become native paths here and nowhere else. On Linux a backslash becomes "/",
@@ -22,7 +23,7 @@ public:
 private:
     QString caseVariant(const QString& dir, const QString& name);
 
-    QHash<QString, QStringList> listings_; // the entries of the folders read so far
+    QHash<QString, folderentries::Listing> listings_; // the folders read so far
 };
 
 } // namespace nativepath

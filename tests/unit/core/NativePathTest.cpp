@@ -85,7 +85,10 @@ TEST(NativePath, CaseIsFoundBelowWhatExistsAsWritten) {
 TEST(NativePath, EveryKindOfEntryIsFound) {
     QTemporaryDir tmp;
     const QString root = tmp.path();
-    for (const QString& file : {QStringLiteral(".Hidden"), QStringLiteral("\u00dcber.TXT")}) {
+    // U+212A KELVIN SIGN folds to "k": a name in ASCII may be a name outside it without regard to case, and
+    // the other way round.
+    for (const QString& file : {QStringLiteral(".Hidden"), QStringLiteral("\u00dcber.TXT"),
+                                QStringLiteral("\u212Aelvin.txt"), QStringLiteral("kilo")}) {
         QFile f(root + "/" + file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -97,6 +100,8 @@ TEST(NativePath, EveryKindOfEntryIsFound) {
         {root + "\\.hidden", root + "/.Hidden"},
         {root + QStringLiteral("\\\u00fcBER.txt"), root + QStringLiteral("/\u00dcber.TXT")},
         {root + "\\PIPE", root + "/Pipe"},
+        {root + "\\KELVIN.TXT", root + QStringLiteral("/\u212Aelvin.txt")},
+        {root + QStringLiteral("\\\u212AILO"), root + "/kilo"},
         {root + QChar(0) + "\\pipe", root + QChar(0) + "/pipe"},
     };
     for (const Case& c : cases) {
