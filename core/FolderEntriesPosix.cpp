@@ -2,6 +2,7 @@
 // that QDirIterator builds, since a look-up without case may read large folders for every path it tries.
 #include "core/FolderEntries.h"
 
+#include <QByteArray>
 #include <QFile>
 
 #include <algorithm>
@@ -37,15 +38,6 @@ bool isAscii(std::string_view bytes) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalAsciiIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-}
-
 } // namespace
 
 QStringList names(const QString& folder) {
@@ -63,14 +55,14 @@ QString Listing::caseVariant(const QString& name) const {
     // so those entries are compared as bytes. Any other entry is compared as text: a few characters outside
     // ASCII fold to ASCII letters (KELVIN SIGN to "k").
     const bool asciiName = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
-    const QByteArray asciiBytes = asciiName ? name.toLatin1() : QByteArray();
-    const std::string_view ascii(asciiBytes.constData(), size_t(asciiBytes.size()));
+    const QByteArray ascii = asciiName ? name.toLatin1() : QByteArray();
     QString found;
     const char* const end = names_.constData() + names_.size();
     for (const char* next = names_.constData(); next < end;) {
         const std::string_view entry(next);
         next += entry.size() + 1;
-        if (asciiName && isAscii(entry) && !equalAsciiIgnoringCase(entry, ascii)) {
+        if (asciiName && isAscii(entry) &&
+            qstrnicmp(entry.data(), qsizetype(entry.size()), ascii.constData(), ascii.size()) != 0) {
             continue;
         }
         const QString text = QFile::decodeName(entry.data());
