@@ -28,7 +28,7 @@ struct FakeMainHostParts {
     CopyProgress* copyProgress = nullptr;
     qsizetype scrapMaxPixelText = ScrapSave::defaultMaxPixelText;
     // Makes the services behind the command rows; MainServices itself when empty.
-    std::function<std::unique_ptr<MainServices>(const MainServiceParts&)> services;
+    std::function<std::unique_ptr<MainServices>(const MainServiceParts&)> services = nullptr;
 };
 
 // The main window's command path as the window wires it, the real MainDispatch and MainServices, with fakes
