@@ -54,15 +54,15 @@ QString Listing::caseVariant(const QString& name) const {
     // Two names in ASCII are equal without regard to case exactly when they are equal with A-Z taken as a-z,
     // so those entries are compared as bytes. Any other entry is compared as text: a few characters outside
     // ASCII fold to ASCII letters (KELVIN SIGN to "k").
-    const bool asciiName = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
-    const QByteArray ascii = asciiName ? name.toLatin1() : QByteArray();
+    const QByteArray bytes = name.toUtf8();
+    const bool asciiName = isAscii(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     QString found;
     const char* const end = names_.constData() + names_.size();
     for (const char* next = names_.constData(); next < end;) {
         const std::string_view entry(next);
         next += entry.size() + 1;
         if (asciiName && isAscii(entry) &&
-            qstrnicmp(entry.data(), qsizetype(entry.size()), ascii.constData(), ascii.size()) != 0) {
+            qstrnicmp(entry.data(), qsizetype(entry.size()), bytes.constData(), bytes.size()) != 0) {
             continue;
         }
         const QString text = QFile::decodeName(entry.data());
