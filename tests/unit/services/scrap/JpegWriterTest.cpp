@@ -1,7 +1,7 @@
 #include "services/scrap/JpegWriter.h"
 
 #include "core/QorvError.h"
-#include "tests/unit/fakes/JpegDecode.h"
+#include "unit/fakes/JpegDecode.h"
 
 #include <QDir>
 #include <QFile>

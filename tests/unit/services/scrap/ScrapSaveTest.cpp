@@ -2,9 +2,9 @@
 #include "services/scrap/JpegSaveDialog.h"
 
 #include "core/QorvError.h"
-#include "tests/unit/fakes/FakeDialogs.h"
-#include "tests/unit/fakes/FakePlatform.h"
-#include "tests/unit/fakes/JpegDecode.h"
+#include "unit/fakes/FakeDialogs.h"
+#include "unit/fakes/FakePlatform.h"
+#include "unit/fakes/JpegDecode.h"
 
 #include <QDir>
 #include <QFile>
