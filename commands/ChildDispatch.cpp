@@ -2,49 +2,56 @@
 
 #include "content/ContentCalls.h"
 #include "core/CommandText.h"
+#include "core/Shell.h"
+#include "services/recording/QORVViewerControl.h"
 
 using commandtable::Match;
-using commandtable::Request;
+using commandtable::Text;
 
 ChildDispatch::ChildDispatch(WindowControl& window, Dialogs& dialogs, DebugOutput& debug,
-                             ChildCommandHandlers& handlers, QString errorCaption)
-    : window_(window), dialogs_(dialogs), debug_(debug), handlers_(handlers),
+                             ChildServices& services, QString errorCaption)
+    : window_(window), dialogs_(dialogs), debug_(debug), services_(services),
       queue_(dialogs, debug, std::move(errorCaption), [this](const QString& command, const QString& args) {
           debug_.line(QStringLiteral("[TChildForm::ShockwaveFlash1FSCommand] COMMAND: ") + command +
                       QStringLiteral("   ARGS: ") + args);
-          route(command, args);
+          run(command, args);
       }) {}
 
 void ChildDispatch::ShockwaveFlash1FSCommand(const QString& command, const QString& args) {
     queue_.submit(command, args);
 }
 
-void ChildDispatch::route(const QString& command, const QString& args) {
+void ChildDispatch::run(const QString& command, const QString& args) {
     if (!commandtable::runFirstMatch(rows(), *this, command, args, false)) {
-        handlers_.shellOpen(args);
+        services_.shell.open(QStringLiteral("open"), args, QString(), QString());
     }
 }
 
+commandtable::Route<ChildDispatch> ChildDispatch::route(const QString& command, const QString& args) {
+    return commandtable::firstMatch(rows(), command, args, false);
+}
+
 const ChildDispatch::Row ChildDispatch::kRows[] = {
-    {Match::Command, "formcontrol",
-     [](ChildDispatch& d, const Request& r) {
-         commandtable::runFormControl(formControlRows(), d.window_, r.args);
+    {Match::Command, "formcontrol", Text::ArgumentString,
+     [](ChildDispatch& d, const QString& t) {
+         commandtable::runFormControl(formControlRows(), d.window_, t);
      }},
-    {Match::SubCommand, "function_close", [](ChildDispatch& d, const Request&) { d.window_.requestClose(); }},
-    {Match::SubCommand, "function_alert",
-     [](ChildDispatch& d, const Request& r) { d.dialogs_.showMessage(r.parameters); }},
-    {Match::SubCommand, "function_recording_start",
-     [](ChildDispatch& d, const Request&) { d.handlers_.recordingStart(); }},
-    {Match::SubCommand, "function_recording_stop",
-     [](ChildDispatch& d, const Request&) { d.handlers_.recordingStop(); }},
-    {Match::SubCommand, "function_current_page",
-     [](ChildDispatch& d, const Request& r) { d.CurrentPage = r.parameters; }},
-    {Match::SubCommand, "function_reload_flash",
-     [](ChildDispatch& d, const Request& r) { d.ReloadMoviePath = r.parameters; }},
-    {Match::SubCommand, "function_copyfile",
-     [](ChildDispatch& d, const Request& r) { d.handlers_.copyfile(r.parameters); }},
-    {Match::SubCommand, "function_copyfileModal",
-     [](ChildDispatch& d, const Request& r) { d.handlers_.copyfileModal(r.parameters); }},
+    {Match::SubCommand, "function_close", Text::None,
+     [](ChildDispatch& d, const QString&) { d.window_.requestClose(); }},
+    {Match::SubCommand, "function_alert", Text::Parameters,
+     [](ChildDispatch& d, const QString& t) { d.dialogs_.showMessage(t); }},
+    {Match::SubCommand, "function_recording_start", Text::None,
+     [](ChildDispatch& d, const QString&) { d.services_.recorder.StartRecording(); }},
+    {Match::SubCommand, "function_recording_stop", Text::None,
+     [](ChildDispatch& d, const QString&) { d.services_.recorder.StopRecording(d.services_.player); }},
+    {Match::SubCommand, "function_current_page", Text::Parameters,
+     [](ChildDispatch& d, const QString& t) { d.CurrentPage = t; }},
+    {Match::SubCommand, "function_reload_flash", Text::Parameters,
+     [](ChildDispatch& d, const QString& t) { d.ReloadMoviePath = t; }},
+    {Match::SubCommand, "function_copyfile", Text::Parameters,
+     [](ChildDispatch& d, const QString& t) { d.services_.files.copyfile(t); }},
+    {Match::SubCommand, "function_copyfileModal", Text::Parameters,
+     [](ChildDispatch& d, const QString& t) { d.services_.files.copyfileModal(t); }},
 };
 
 const ChildDispatch::FormControlRow ChildDispatch::kFormControlRows[] = {

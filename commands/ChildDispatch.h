@@ -2,6 +2,7 @@
 
 #include "commands/CommandQueue.h"
 #include "commands/CommandTable.h"
+#include "commands/MainServices.h"
 #include "core/DebugOutput.h"
 #include "core/Dialogs.h"
 #include "core/WindowControl.h"
@@ -9,34 +10,24 @@
 #include <QString>
 #include <span>
 
-// The services a pop-up window's commands reach. Defaults do nothing.
-class ChildCommandHandlers {
-public:
-    virtual ~ChildCommandHandlers() = default;
-    virtual void recordingStart() {}
-    virtual void recordingStop() {} // tells the pop-up's own movie
-    virtual void copyfile(const QString& parameters) { (void)parameters; }
-    virtual void copyfileModal(const QString& parameters) { (void)parameters; }
-    // Anything the pop-up does not know is handed to the desktop to open.
-    virtual void shellOpen(const QString& args) { (void)args; }
-};
-
 // A pop-up window's answer to the commands of its own movie: one debug line, then the first matching row
 // of one ordered table (rows()), a smaller vocabulary than the main window's, with no "/" replacement;
-// an argument string no row takes is opened by the desktop. It keeps the page and the movie the movie last
-// reported, which the closing calls hand to the main window's movie.
+// an argument string no row takes is opened by the desktop. Each row calls its service by name. It keeps
+// the page and the movie the movie last reported, which the closing calls hand to the main window's movie.
 class ChildDispatch {
 public:
     using Row = commandtable::Row<ChildDispatch>;
     using FormControlRow = commandtable::FormControlRow; // any other value does nothing
 
-    ChildDispatch(WindowControl& window, Dialogs& dialogs, DebugOutput& debug, ChildCommandHandlers& handlers,
+    ChildDispatch(WindowControl& window, Dialogs& dialogs, DebugOutput& debug, ChildServices& services,
                   QString errorCaption);
 
     void ShockwaveFlash1FSCommand(const QString& command, const QString& args);
 
     static std::span<const Row> rows();
     static std::span<const FormControlRow> formControlRows();
+    // The row a command reaches and the text its handler gets, without running it.
+    static commandtable::Route<ChildDispatch> route(const QString& command, const QString& args);
 
     QString CurrentPage = QStringLiteral("0");
     QString ReloadMoviePath;
@@ -45,12 +36,12 @@ private:
     static const Row kRows[];
     static const FormControlRow kFormControlRows[];
 
-    void route(const QString& command, const QString& args);
+    void run(const QString& command, const QString& args);
 
     WindowControl& window_;
     Dialogs& dialogs_;
     DebugOutput& debug_;
-    ChildCommandHandlers& handlers_;
+    ChildServices& services_;
     CommandQueue queue_;
 };
 

@@ -21,28 +21,30 @@ enum class Match {
     SubCommand,     // the argument string up to its first "@@@" (the whole of it when there is none)
 };
 
-// What a handler gets: the command, the argument string (with "/" turned into "\" where the window does
-// that) and, from the sub-command rows on, the parameter text after the first "@@@".
-struct Request {
-    const QString& command;
-    const QString& args;
-    const QString& parameters;
-};
+// What a row's handler gets: nothing, the argument string (with "/" turned into "\\" where the window does
+// that) or the parameter text after the first "@@@".
+enum class Text { None, ArgumentString, Parameters };
 
 template <typename Window> struct Row {
     Match match;
     const char* name;
-    void (*run)(Window& window, const Request& request);
+    Text text;
+    void (*run)(Window& window, const QString& text);
 };
 
-// Runs the first row of rows that matches. With turnSlashes, every "/" of the argument string becomes "\"
-// once the rows that see the argument string as sent are passed. False when no row matches.
+// The row a command reaches and the text its handler gets; no row when none matches.
+template <typename Window> struct Route {
+    const Row<Window>* row = nullptr;
+    QString text;
+};
+
+// The first row of rows that matches. With turnSlashes, every "/" of the argument string becomes "\\"
+// once the rows that see the argument string as sent are passed.
 template <typename Window>
-bool runFirstMatch(std::span<const Row<Window>> rows, Window& window, const QString& command, QString args,
-                   bool turnSlashes) {
+Route<Window> firstMatch(std::span<const Row<Window>> rows, const QString& command, QString args,
+                         bool turnSlashes) {
     bool slashesTurned = !turnSlashes;
     std::optional<commandtext::SubCommand> sub; // split once, when the first sub-command row is reached
-    static const QString none;
     for (const Row<Window>& row : rows) {
         if (row.match != Match::CommandAsSent && !slashesTurned) {
             args = commandtext::slashesToBackslashes(std::move(args));
@@ -65,11 +67,30 @@ bool runFirstMatch(std::span<const Row<Window>> rows, Window& window, const QStr
             break;
         }
         if (matches) {
-            row.run(window, Request{command, args, sub ? sub->parameters : none});
-            return true;
+            switch (row.text) {
+            case Text::None:
+                return {&row, {}};
+            case Text::ArgumentString:
+                return {&row, args};
+            case Text::Parameters:
+                break;
+            }
+            return {&row, sub ? sub->parameters : QString()};
         }
     }
-    return false;
+    return {};
+}
+
+// Runs the first row of rows that matches; false when none does.
+template <typename Window>
+bool runFirstMatch(std::span<const Row<Window>> rows, Window& window, const QString& command,
+                   const QString& args, bool turnSlashes) {
+    const Route<Window> route = firstMatch(rows, command, args, turnSlashes);
+    if (!route.row) {
+        return false;
+    }
+    route.row->run(window, route.text);
+    return true;
 }
 
 // A value of the "formcontrol" command and what it does to the window.

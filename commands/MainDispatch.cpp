@@ -1,12 +1,15 @@
 #include "commands/MainDispatch.h"
 
+#include "services/recording/QORVViewerControl.h"
+#include "services/scrap/ScrapSave.h"
+
 using commandtable::Match;
-using commandtable::Request;
+using commandtable::Text;
 using State = WindowControl::State;
 
 MainDispatch::MainDispatch(WindowControl& window, Dialogs& dialogs, Clock& clock, DebugOutput& debug,
-                           MainCommandHandlers& handlers, QString errorCaption)
-    : window_(window), dialogs_(dialogs), clock_(clock), debug_(debug), handlers_(handlers),
+                           MainServices& services, QString errorCaption)
+    : window_(window), dialogs_(dialogs), clock_(clock), debug_(debug), services_(services),
       queue_(dialogs, debug, std::move(errorCaption), [this](const QString& command, const QString& args) {
           debug_.line(QStringLiteral("[TPlayerForm::FlashPlayerFSCommand] COMMAND: ") + command +
                       QStringLiteral("   ARGS: ") + args);
@@ -17,59 +20,69 @@ void MainDispatch::FlashPlayerFSCommand(const QString& command, const QString& a
     queue_.submit(command, args);
 }
 
+commandtable::Route<MainDispatch> MainDispatch::route(const QString& command, const QString& args) {
+    return commandtable::firstMatch(rows(), command, args, true);
+}
+
 // In this order: "RunPDF" before the "/" are turned, the other commands, the whole-string window rows, the
 // sub-command rows, and "exec" last, so that an "exec" whose argument string names a sub-command runs that.
 const MainDispatch::Row MainDispatch::kRows[] = {
-    {Match::CommandAsSent, "RunPDF", [](MainDispatch& d, const Request& r) { d.handlers_.RunPDF(r.args); }},
-    {Match::Command, "function", [](MainDispatch& d, const Request& r) { d.handlers_.movieCommand(r.args); }},
-    {Match::Command, "formcontrol", [](MainDispatch& d, const Request& r) { d.formcontrol(r.args); }},
-    {Match::Command, "MoveSkin", [](MainDispatch& d, const Request& r) { d.handlers_.MoveSkin(r.args); }},
-    {Match::ArgumentString, "function_full",
-     [](MainDispatch& d, const Request&) { d.window_.setWindowState(State::Maximized); }},
-    {Match::ArgumentString, "function_close",
-     [](MainDispatch& d, const Request&) { d.window_.requestClose(); }},
-    {Match::ArgumentString, "function_forward",
-     [](MainDispatch& d, const Request&) {
+    {Match::CommandAsSent, "RunPDF", Text::ArgumentString,
+     [](MainDispatch& d, const QString& t) { d.services_.documents.RunPDF(t); }},
+    {Match::Command, "function", Text::ArgumentString,
+     [](MainDispatch& d, const QString& t) { d.services_.movies.run(t); }},
+    {Match::Command, "formcontrol", Text::ArgumentString,
+     [](MainDispatch& d, const QString& t) { d.formcontrol(t); }},
+    {Match::Command, "MoveSkin", Text::ArgumentString,
+     [](MainDispatch& d, const QString& t) { d.services_.movies.MoveSkin(t); }},
+    {Match::ArgumentString, "function_full", Text::None,
+     [](MainDispatch& d, const QString&) { d.window_.setWindowState(State::Maximized); }},
+    {Match::ArgumentString, "function_close", Text::None,
+     [](MainDispatch& d, const QString&) { d.window_.requestClose(); }},
+    {Match::ArgumentString, "function_forward", Text::None,
+     [](MainDispatch& d, const QString&) {
          d.clock_.wait(3000);
          d.window_.bringToFront();
      }},
-    {Match::SubCommand, "function_imgcopy",
-     [](MainDispatch& d, const Request& r) { d.handlers_.imgcopy(r.parameters); }},
-    {Match::SubCommand, "function_doccopy",
-     [](MainDispatch& d, const Request& r) { d.handlers_.doccopy(r.parameters); }},
-    {Match::SubCommand, "function_copyfile",
-     [](MainDispatch& d, const Request& r) { d.handlers_.copyfile(r.parameters); }},
-    {Match::SubCommand, "function_copyfileModal",
-     [](MainDispatch& d, const Request& r) { d.handlers_.copyfileModal(r.parameters); }},
-    {Match::SubCommand, "function_copyfilesDialog",
-     [](MainDispatch& d, const Request& r) { d.handlers_.copyfilesDialog(r.parameters); }},
-    {Match::SubCommand, "function_LocalSaveText",
-     [](MainDispatch& d, const Request& r) { d.handlers_.LocalSaveText(r.parameters); }},
-    {Match::SubCommand, "function_saveTextFile",
-     [](MainDispatch& d, const Request& r) { d.handlers_.saveTextFile(r.parameters); }},
-    {Match::SubCommand, "function_loadTextFile",
-     [](MainDispatch& d, const Request& r) { d.handlers_.loadTextFile(r.parameters); }},
-    {Match::SubCommand, "function_searchList",
-     [](MainDispatch& d, const Request& r) { d.handlers_.searchList(r.parameters); }},
-    {Match::SubCommand, "function_InputParameter",
-     [](MainDispatch& d, const Request&) { d.handlers_.InputParameter(); }},
-    {Match::SubCommand, "function_TxtListSaveToFile",
-     [](MainDispatch& d, const Request& r) { d.handlers_.TxtListSaveToFile(r.parameters); }},
-    {Match::SubCommand, "function_show",
-     [](MainDispatch& d, const Request& r) { d.handlers_.startBookProgram(r.parameters); }},
-    {Match::SubCommand, "function_alert",
-     [](MainDispatch& d, const Request& r) { d.dialogs_.showMessage(r.parameters); }},
-    {Match::SubCommand, "function_scrapsave_start",
-     [](MainDispatch& d, const Request& r) { d.handlers_.scrapsaveStart(r.parameters); }},
-    {Match::SubCommand, "function_scrapsave_data",
-     [](MainDispatch& d, const Request& r) { d.handlers_.scrapsaveData(r.parameters); }},
-    {Match::SubCommand, "function_scrapsave_end",
-     [](MainDispatch& d, const Request& r) { d.handlers_.scrapsaveEnd(r.parameters); }},
-    {Match::SubCommand, "function_recording_start",
-     [](MainDispatch& d, const Request&) { d.handlers_.recordingStart(); }},
-    {Match::SubCommand, "function_recording_stop",
-     [](MainDispatch& d, const Request&) { d.handlers_.recordingStop(); }},
-    {Match::Command, "exec", [](MainDispatch& d, const Request& r) { d.handlers_.openFile(r.args); }},
+    {Match::SubCommand, "function_imgcopy", Text::Parameters,
+     [](MainDispatch& d, const QString& t) { d.services_.files.imgcopy(t); }},
+    {Match::SubCommand, "function_doccopy", Text::Parameters,
+     [](MainDispatch& d, const QString& t) { d.services_.files.doccopy(t); }},
+    {Match::SubCommand, "function_copyfile", Text::Parameters,
+     [](MainDispatch& d, const QString& t) { d.services_.files.copyfile(t); }},
+    {Match::SubCommand, "function_copyfileModal", Text::Parameters,
+     [](MainDispatch& d, const QString& t) { d.services_.files.copyfileModal(t); }},
+    {Match::SubCommand, "function_copyfilesDialog", Text::Parameters,
+     [](MainDispatch& d, const QString& t) { d.services_.files.copyfilesDialog(t); }},
+    {Match::SubCommand, "function_LocalSaveText", Text::Parameters,
+     [](MainDispatch& d, const QString& t) { d.services_.notes.LocalSaveText(t); }},
+    {Match::SubCommand, "function_saveTextFile", Text::Parameters,
+     [](MainDispatch& d, const QString& t) { d.services_.notes.saveTextFile(t); }},
+    {Match::SubCommand, "function_loadTextFile", Text::None,
+     [](MainDispatch& d, const QString&) { d.services_.notes.loadTextFile(); }},
+    {Match::SubCommand, "function_searchList", Text::Parameters,
+     [](MainDispatch& d, const QString& t) { d.services_.lists.searchList(t); }},
+    {Match::SubCommand, "function_InputParameter", Text::None,
+     [](MainDispatch& d, const QString&) { d.services_.lists.InputParameter(); }},
+    {Match::SubCommand, "function_TxtListSaveToFile", Text::Parameters,
+     [](MainDispatch& d, const QString& t) { d.services_.lists.TxtListSaveToFile(t); }},
+    {Match::SubCommand, "function_show", Text::Parameters,
+     [](MainDispatch& d, const QString& t) { d.services_.documents.startBookProgram(t); }},
+    {Match::SubCommand, "function_alert", Text::Parameters,
+     [](MainDispatch& d, const QString& t) { d.dialogs_.showMessage(t); }},
+    {Match::SubCommand, "function_scrapsave_start", Text::Parameters,
+     [](MainDispatch& d, const QString& t) { d.services_.scrap.Start(t); }},
+    {Match::SubCommand, "function_scrapsave_data", Text::Parameters,
+     [](MainDispatch& d, const QString& t) { d.services_.scrap.Data(t); }},
+    {Match::SubCommand, "function_scrapsave_end", Text::Parameters,
+     [](MainDispatch& d,
+        const QString& t) { d.services_.scrap.End(t, d.services_.dialogs, d.services_.fileSaveDialog); }},
+    {Match::SubCommand, "function_recording_start", Text::None,
+     [](MainDispatch& d, const QString&) { d.services_.recorder.StartRecording(); }},
+    {Match::SubCommand, "function_recording_stop", Text::None,
+     [](MainDispatch& d, const QString&) { d.services_.recorder.StopRecording(d.services_.player); }},
+    {Match::Command, "exec", Text::ArgumentString,
+     [](MainDispatch& d, const QString& t) { d.services_.documents.openFile(t); }},
 };
 
 // "wsMaximized" and "wsNormal" leave a window already in that state alone; "wmMaximized" always sets it;

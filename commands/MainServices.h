@@ -1,19 +1,17 @@
 #pragma once
 
-#include "commands/ChildDispatch.h"
-#include "commands/MainCommandHandlers.h"
 #include "services/files/DocumentOpening.h"
 #include "services/files/FileExport.h"
 #include "services/movies/MovieCommands.h"
 #include "services/notes/TextLists.h"
 #include "services/notes/TextNotes.h"
 
+class CopyProgress;
 class DebugOutput;
 class Dialogs;
 class Drives;
 class Environment;
 class FlashPlayer;
-class CopyProgress;
 class QORVViewerControl;
 class Registry;
 class ScrapSave;
@@ -37,62 +35,36 @@ struct MainServiceParts {
     PopupHost& popups;
 };
 
-// The main window's services behind its command rows.
-class MainServices : public MainCommandHandlers {
-public:
-    explicit MainServices(const MainServiceParts& parts);
-
-    void RunPDF(const QString& args) override { documents_.RunPDF(args); }
-    void movieCommand(const QString& args) override { movies_.run(args); }
-    void MoveSkin(const QString& args) override { movies_.MoveSkin(args); }
-    void imgcopy(const QString& p) override { files_.imgcopy(p); }
-    void doccopy(const QString& p) override { files_.doccopy(p); }
-    void copyfile(const QString& p) override { files_.copyfile(p); }
-    void copyfileModal(const QString& p) override { files_.copyfileModal(p); }
-    void copyfilesDialog(const QString& p) override { files_.copyfilesDialog(p); }
-    void LocalSaveText(const QString& p) override { notes_.LocalSaveText(p); }
-    void saveTextFile(const QString& p) override { notes_.saveTextFile(p); }
-    void loadTextFile(const QString&) override { notes_.loadTextFile(); }
-    void searchList(const QString& p) override { lists_.searchList(p); }
-    void InputParameter() override { lists_.InputParameter(); }
-    void TxtListSaveToFile(const QString& p) override { lists_.TxtListSaveToFile(p); }
-    void startBookProgram(const QString& p) override { documents_.startBookProgram(p); }
-    void scrapsaveStart(const QString& p) override;
-    void scrapsaveData(const QString& p) override;
-    void scrapsaveEnd(const QString& p) override;
-    void recordingStart() override;
-    void recordingStop() override;
-    void openFile(const QString& args) override { documents_.openFile(args); }
+// The main window's services, which its command rows call by name (MainDispatch::kRows). A service
+// added here is made from the window's parts where it is declared.
+struct MainServices : MainServiceParts {
+    explicit MainServices(const MainServiceParts& parts) : MainServiceParts(parts) {}
+    MainServices(const MainServices&) = delete;
+    MainServices& operator=(const MainServices&) = delete;
 
     // The path the "MoveSkin" command last gave.
-    const QString& SkinMoviePath() const { return movies_.SkinMoviePath(); }
+    const QString& SkinMoviePath() const { return movies.SkinMoviePath(); }
 
-private:
-    MainServiceParts parts_;
-    FileExport files_;
-    DocumentOpening documents_;
-    TextNotes notes_;
-    TextLists lists_;
-    MovieCommands movies_;
+    FileExport files{environment, dialogs, shell, fileSaveDialog, &imgSaveDialog, copyProgress};
+    DocumentOpening documents{environment, dialogs, shell, registry};
+    TextNotes notes{player, dialogs, drives};
+    TextLists lists{player, environment, debug};
+    MovieCommands movies{player, environment, popups, debug};
 };
 
-// A pop-up window's services: the shared recorder, the copy commands with the pop-up's own dialogs, and
-// the desktop for everything else.
-class ChildServices : public ChildCommandHandlers {
-public:
+// A pop-up window's services, which its command rows call by name (ChildDispatch::kRows): the shared
+// recorder, the copy commands with the pop-up's own dialogs, and the desktop for everything else.
+struct ChildServices {
     ChildServices(FlashPlayer& popupPlayer, Dialogs& popupDialogs, SaveDialogState& popupFileSaveDialog,
-                  CopyProgress* copyProgress, Environment& environment, QORVViewerControl& recorder,
-                  Shell& shell);
+                  CopyProgress* copyProgress, Environment& environment, QORVViewerControl& sharedRecorder,
+                  Shell& desktop)
+        : player(popupPlayer), recorder(sharedRecorder), shell(desktop),
+          files(environment, popupDialogs, desktop, popupFileSaveDialog, nullptr, copyProgress) {}
+    ChildServices(const ChildServices&) = delete;
+    ChildServices& operator=(const ChildServices&) = delete;
 
-    void recordingStart() override;
-    void recordingStop() override;
-    void copyfile(const QString& p) override { files_.copyfile(p); }
-    void copyfileModal(const QString& p) override { files_.copyfileModal(p); }
-    void shellOpen(const QString& args) override;
-
-private:
-    FlashPlayer& player_;
-    FileExport files_;
-    QORVViewerControl& recorder_;
-    Shell& shell_;
+    FlashPlayer& player;
+    QORVViewerControl& recorder;
+    Shell& shell;
+    FileExport files;
 };

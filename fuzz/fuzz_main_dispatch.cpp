@@ -18,21 +18,6 @@ namespace {
 
 using fuzzsupport::Record;
 
-// The services, except that a scrap end is skipped for a picture too large to paint quickly (larger ones
-// are still refused by the scrap itself).
-class CappedServices : public MainServices {
-public:
-    explicit CappedServices(const MainServiceParts& parts) : MainServices(parts), scrap_(parts.scrap) {}
-    void scrapsaveEnd(const QString& p) override {
-        if (!fuzzsupport::tooSlowToPaint(scrap_)) {
-            MainServices::scrapsaveEnd(p);
-        }
-    }
-
-private:
-    const ScrapSave& scrap_;
-};
-
 // The main window's parts as the window wires them, with fakes for everything outside.
 struct MainWindowRig {
     explicit MainWindowRig(const fuzzsupport::Sandbox& box) : dialogs(box.out) {
@@ -55,10 +40,18 @@ struct MainWindowRig {
     fuzzsupport::CyclingDialogs dialogs;
     FakeMainHost host{{.dialogs = &dialogs,
                        .recordingWorkers = &fuzzsupport::keptThreads(),
-                       .scrapMaxPixelText = qsizetype(1) << 16,
-                       .services = [](const MainServiceParts& parts) -> std::unique_ptr<MainServices> {
-                           return std::make_unique<CappedServices>(parts);
-                       }}};
+                       .scrapMaxPixelText = qsizetype(1) << 16}};
+
+    // A scrap end is skipped for a picture too large to paint quickly (larger ones are still refused by
+    // the scrap itself).
+    void sendToHost(const QString& command, const QString& args) {
+        const auto route = MainDispatch::route(command, args);
+        if (route.row && qstrcmp(route.row->name, "function_scrapsave_end") == 0 &&
+            fuzzsupport::tooSlowToPaint(host.scrap)) {
+            return;
+        }
+        host.send(command, args);
+    }
 
     void send(const Record& record) {
         const QString& x = record.text;
@@ -69,23 +62,23 @@ struct MainWindowRig {
         int index = fuzzsupport::pick(record.selector, count);
         if (index == 0) {
             const qsizetype tab = x.indexOf(QLatin1Char('\t'));
-            return host.send(x.left(tab), tab < 0 ? QString() : x.mid(tab + 1));
+            return sendToHost(x.left(tab), tab < 0 ? QString() : x.mid(tab + 1));
         }
         index -= 1;
         if (index < int(rows.size())) {
             const auto [command, args] = commandtable::commandFor(rows[index], x);
-            return host.send(command, args);
+            return sendToHost(command, args);
         }
         index -= int(rows.size());
         if (index < int(keywords.size())) {
-            return host.send(QStringLiteral("function"),
-                             QLatin1String(keywords[index].keyword) + QStringLiteral("@@@") + x);
+            return sendToHost(QStringLiteral("function"),
+                              QLatin1String(keywords[index].keyword) + QStringLiteral("@@@") + x);
         }
         // One more choice than there are values: "ForceExit", which no row takes.
         const int word = fuzzsupport::firstChoice(x, int(formControl.size()) + 1);
-        host.send(QStringLiteral("formcontrol"), word < int(formControl.size())
-                                                     ? QLatin1String(formControl[word].value)
-                                                     : QLatin1String("ForceExit"));
+        sendToHost(QStringLiteral("formcontrol"), word < int(formControl.size())
+                                                      ? QLatin1String(formControl[word].value)
+                                                      : QLatin1String("ForceExit"));
     }
 };
 

@@ -37,7 +37,7 @@ TChildForm::TChildForm(QWidget* owner, QORVViewerControl* recorder, Environment&
     ShockwaveFlash1->allowFolder(environment_.tempFolder()); // the reader's recordings
 
     copyProgress_ = std::make_unique<QtCopyProgress>(this);
-    services_ = services ? services(*this) : std::make_unique<ChildCommandHandlers>();
+    services_ = services(*this);
     dispatch_ = std::make_unique<ChildDispatch>(windowControl_, dialogs_, debug_, *services_,
                                                 QApplication::applicationName());
     ShockwaveFlash1->setFSCommandHandler(

@@ -26,7 +26,7 @@ class TChildForm : public QWidget, public PopupWindow {
 public:
     // services builds the handlers of the pop-up's commands once the window exists (they need its dialogs
     // and player).
-    using ServicesFactory = std::function<std::unique_ptr<ChildCommandHandlers>(TChildForm&)>;
+    using ServicesFactory = std::function<std::unique_ptr<ChildServices>(TChildForm&)>;
 
     TChildForm(QWidget* owner, QORVViewerControl* recorder, Environment& environment, DebugOutput& debug,
                FlashPlayer& mainPlayer, const ServicesFactory& services);
@@ -77,7 +77,7 @@ private:
     QtDialogs dialogs_;
     QtWindowControl windowControl_;
     std::unique_ptr<CopyProgress> copyProgress_;
-    std::unique_ptr<ChildCommandHandlers> services_;
+    std::unique_ptr<ChildServices> services_;
     std::unique_ptr<ChildDispatch> dispatch_;
     bool closingCalls_ = true;
 };

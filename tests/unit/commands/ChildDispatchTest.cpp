@@ -1,30 +1,28 @@
 #include "commands/ChildDispatch.h"
+#include "services/recording/QORVViewerControl.h"
+#include "unit/fakes/FakeAudioCapture.h"
 #include "unit/fakes/FakeDialogs.h"
 #include "unit/fakes/FakeFlashPlayer.h"
 #include "unit/fakes/FakePlatform.h"
+#include "unit/fakes/FakeShell.h"
 #include "unit/fakes/FakeWindow.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class RecordingChildHandlers : public ChildCommandHandlers {
-public:
-    void recordingStart() override { calls << "recordingStart()"; }
-    void recordingStop() override { calls << "recordingStop()"; }
-    void copyfile(const QString& p) override { calls << "copyfile(" + p + ")"; }
-    void copyfileModal(const QString& p) override { calls << "copyfileModal(" + p + ")"; }
-    void shellOpen(const QString& a) override { calls << "shellOpen(" + a + ")"; }
-    QStringList calls;
-};
-
 struct Rig {
     FakeWindow window;
     FakeDialogs dialogs;
     CapturingDebugOutput debug;
-    RecordingChildHandlers handlers;
-    ChildDispatch dispatch{window, dialogs, debug, handlers, "QORVViewer"};
-    QStringList effects() const { return handlers.calls + window.actions + dialogs.shown; }
+    FakeEnvironment environment;
+    FakeFlashPlayer player;
+    FakeShell shell;
+    FakeAudioCapture audio;
+    QORVViewerControl recorder{environment, debug, audio};
+    SaveDialogState fileSaveDialog{"fileSaveDialog", "PDF 파일|*.pdf", {}};
+    ChildServices services{player, dialogs, fileSaveDialog, nullptr, environment, recorder, shell};
+    ChildDispatch dispatch{window, dialogs, debug, services, "QORVViewer"};
 };
 
 } // namespace
@@ -32,32 +30,56 @@ struct Rig {
 TEST(ChildDispatch, RoutingTable) {
     struct Case {
         QString command, args;
-        QStringList effects;
+        QString route; // the row and the text its handler gets; empty for the desktop
     };
     const QList<Case> cases = {
-        {"formcontrol", "wsMinimized", {"state(minimized)"}},
-        {"formcontrol", "wsMaximized", {"state(maximized)"}},
-        {"formcontrol", "wmMaximized", {"state(maximized)"}},
-        {"formcontrol", "Close", {"close"}},
-        {"formcontrol", "wsNormal", {}},
-        {"formcontrol", "resize", {}},
-        {"x", "function_close@@@anything", {"close"}},
-        {"x", "function_alert@@@a/b", {"showMessage(a/b)"}},
-        {"x", "function_recording_start", {"recordingStart()"}},
-        {"x", "function_recording_stop", {"recordingStop()"}},
-        {"x", "function_copyfile@@@docs/a.pdf", {"copyfile(docs/a.pdf)"}},
-        {"x", "function_copyfileModal@@@d@@@a.pdf", {"copyfileModal(d@@@a.pdf)"}},
-        {"RunPDF", "doc.pdf", {"shellOpen(doc.pdf)"}},
-        {"function", "PopUpForm@@@p.swf", {"shellOpen(PopUpForm@@@p.swf)"}},
-        {"x", "function_full", {"shellOpen(function_full)"}},
-        {"x", "function_saveTextFile@@@n@@@f", {"shellOpen(function_saveTextFile@@@n@@@f)"}},
+        {"formcontrol", "wsMinimized", "formcontrol(wsMinimized)"},
+        {"x", "function_close@@@anything", "function_close()"},
+        {"x", "function_alert@@@a/b", "function_alert(a/b)"},
+        {"x", "function_recording_start", "function_recording_start()"},
+        {"x", "function_recording_stop", "function_recording_stop()"},
+        {"x", "function_current_page@@@7", "function_current_page(7)"},
+        {"x", "function_reload_flash@@@a/b.swf", "function_reload_flash(a/b.swf)"},
+        {"x", "function_copyfile@@@docs/a.pdf", "function_copyfile(docs/a.pdf)"},
+        {"x", "function_copyfileModal@@@d@@@a.pdf", "function_copyfileModal(d@@@a.pdf)"},
+        {"RunPDF", "doc.pdf", ""},
+        {"function", "PopUpForm@@@p.swf", ""},
+        {"x", "function_full", ""},
+        {"x", "function_saveTextFile@@@n@@@f", ""},
     };
     for (const Case& c : cases) {
+        const auto route = ChildDispatch::route(c.command, c.args);
+        EXPECT_EQ(route.row ? QLatin1String(route.row->name) + "(" + route.text + ")" : QString(), c.route)
+            << c.command.toStdString() << " / " << c.args.toStdString();
+        // The command's debug line comes first, whatever its service writes after it.
         Rig rig;
         rig.dispatch.ShockwaveFlash1FSCommand(c.command, c.args);
-        EXPECT_EQ(rig.effects(), c.effects) << c.command.toStdString() << " / " << c.args.toStdString();
-        EXPECT_EQ(rig.debug.lines, QStringList{"[TChildForm::ShockwaveFlash1FSCommand] COMMAND: " +
-                                               c.command + "   ARGS: " + c.args});
+        ASSERT_FALSE(rig.debug.lines.isEmpty());
+        EXPECT_EQ(rig.debug.lines[0],
+                  "[TChildForm::ShockwaveFlash1FSCommand] COMMAND: " + c.command + "   ARGS: " + c.args);
+        // What no row takes is handed to the desktop to open.
+        EXPECT_EQ(rig.shell.calls,
+                  c.route.isEmpty() ? QStringList{"open(open|" + c.args + "||)"} : QStringList())
+            << c.args.toStdString();
+    }
+}
+
+TEST(ChildDispatch, WindowRows) {
+    const std::pair<QString, QStringList> cases[] = {
+        {"formcontrol|wsMinimized", {"state(minimized)"}},
+        {"formcontrol|wsMaximized", {"state(maximized)"}},
+        {"formcontrol|wmMaximized", {"state(maximized)"}},
+        {"formcontrol|Close", {"close"}},
+        {"formcontrol|wsNormal", {}},
+        {"formcontrol|resize", {}},
+        {"x|function_close@@@anything", {"close"}},
+        {"x|function_alert@@@a/b", {"showMessage(a/b)"}},
+    };
+    for (const auto& [commandAndArgs, effects] : cases) {
+        Rig rig;
+        const QStringList parts = commandAndArgs.split('|');
+        rig.dispatch.ShockwaveFlash1FSCommand(parts[0], parts[1]);
+        EXPECT_EQ(rig.window.actions + rig.dialogs.shown, effects) << commandAndArgs.toStdString();
     }
 }
 

@@ -1,8 +1,6 @@
 #include "commands/MainDispatch.h"
 #include "core/QorvError.h"
-#include "unit/fakes/FakeDialogs.h"
-#include "unit/fakes/FakePlatform.h"
-#include "unit/fakes/FakeWindow.h"
+#include "unit/fakes/FakeMainHost.h"
 
 #include <gtest/gtest.h>
 
@@ -10,104 +8,105 @@
 
 namespace {
 
-// Records which handler row a command reached and with what text.
-class RecordingHandlers : public MainCommandHandlers {
+// The dialogs of the fake host, with a hook into the alert box: it can fail, or wait while the movie
+// sends more commands.
+class AlertHookDialogs : public FakeDialogs {
 public:
-    void RunPDF(const QString& a) override { calls << "RunPDF(" + a + ")"; }
-    void movieCommand(const QString& a) override { calls << "function(" + a + ")"; }
-    void MoveSkin(const QString& a) override { calls << "MoveSkin(" + a + ")"; }
-    void imgcopy(const QString& p) override { calls << "imgcopy(" + p + ")"; }
-    void doccopy(const QString& p) override { calls << "doccopy(" + p + ")"; }
-    void copyfile(const QString& p) override { calls << "copyfile(" + p + ")"; }
-    void copyfileModal(const QString& p) override { calls << "copyfileModal(" + p + ")"; }
-    void copyfilesDialog(const QString& p) override { calls << "copyfilesDialog(" + p + ")"; }
-    void LocalSaveText(const QString& p) override { calls << "LocalSaveText(" + p + ")"; }
-    void saveTextFile(const QString& p) override { calls << "saveTextFile(" + p + ")"; }
-    void loadTextFile(const QString& p) override { calls << "loadTextFile(" + p + ")"; }
-    void searchList(const QString& p) override { calls << "searchList(" + p + ")"; }
-    void InputParameter() override { calls << "InputParameter()"; }
-    void TxtListSaveToFile(const QString& p) override { calls << "TxtListSaveToFile(" + p + ")"; }
-    void startBookProgram(const QString& p) override { calls << "show(" + p + ")"; }
-    void scrapsaveStart(const QString& p) override { calls << "scrapsaveStart(" + p + ")"; }
-    void scrapsaveData(const QString& p) override { calls << "scrapsaveData(" + p + ")"; }
-    void scrapsaveEnd(const QString& p) override {
-        calls << "scrapsaveEnd(" + p + ")";
-        if (onScrapEnd) {
-            onScrapEnd();
+    void showMessage(const QString& text) override {
+        FakeDialogs::showMessage(text);
+        if (onAlert) {
+            onAlert();
         }
     }
-    void recordingStart() override { calls << "recordingStart()"; }
-    void recordingStop() override { calls << "recordingStop()"; }
-    void openFile(const QString& a) override { calls << "exec(" + a + ")"; }
-
-    QStringList calls;
-    std::function<void()> onScrapEnd;
+    std::function<void()> onAlert;
 };
 
 struct Rig {
-    FakeWindow window;
-    FakeDialogs dialogs;
-    InstantClock clock;
-    CapturingDebugOutput debug;
-    RecordingHandlers handlers;
-    MainDispatch dispatch{window, dialogs, clock, debug, handlers, "QORVViewer"};
-
-    // Everything observable, in one list: handler calls, window actions, boxes shown.
-    QStringList effects() const { return handlers.calls + window.actions + dialogs.shown; }
+    AlertHookDialogs dialogs;
+    FakeMainHost host{{.dialogs = &dialogs}};
+    FakeWindow& window = host.window;
+    CapturingDebugOutput& debug = host.debug;
+    MainDispatch& dispatch = *host.dispatch;
 };
+
+// The row a command reaches and the text its handler gets, as "row(text)"; empty when no row takes it.
+QStringList routeOf(const QString& command, const QString& args) {
+    const auto route = MainDispatch::route(command, args);
+    if (!route.row) {
+        return {};
+    }
+    return {QLatin1String(route.row->name) + "(" + route.text + ")"};
+}
 
 } // namespace
 
 TEST(MainDispatch, EachCommandReachesItsRowWithTheRightText) {
     struct Case {
         QString command, args;
-        QStringList effects;
+        QStringList route;
     };
     const QList<Case> cases = {
         {"RunPDF", "page=3@@@docs/a.pdf", {"RunPDF(page=3@@@docs/a.pdf)"}},
         {"function", "PopUpForm@@@a/b.swf", {"function(PopUpForm@@@a\\b.swf)"}},
         {"function", "a/b", {"function(a\\b)"}},
+        {"formcontrol", "wsMinimized", {"formcontrol(wsMinimized)"}},
         {"MoveSkin", "skin/s.swf", {"MoveSkin(skin\\s.swf)"}},
-        {"x", "function_full", {"state(maximized)"}},
+        {"x", "function_full", {"function_full()"}},
         {"x", "function_full@@@", {}},
-        {"x", "function_close", {"close"}},
-        {"x", "function_forward", {"front"}},
-        {"x", "function_imgcopy@@@p/1.jpg", {"imgcopy(p\\1.jpg)"}},
-        {"x", "function_doccopy@@@d.hwp", {"doccopy(d.hwp)"}},
-        {"x", "function_copyfile@@@a@@@b", {"copyfile(a@@@b)"}},
-        {"x", "function_copyfileModal@@@data/@@@a.pdf", {"copyfileModal(data\\@@@a.pdf)"}},
-        {"x", "function_copyfilesDialog@@@a;b", {"copyfilesDialog(a;b)"}},
-        {"x", "function_LocalSaveText@@@n@@@f@@@x", {"LocalSaveText(n@@@f@@@x)"}},
-        {"x", "function_saveTextFile@@@see/page@@@n.txt", {"saveTextFile(see\\page@@@n.txt)"}},
-        {"x", "function_loadTextFile", {"loadTextFile()"}},
-        {"x", "function_searchList@@@notes/2012", {"searchList(notes\\2012)"}},
-        {"x", "function_InputParameter@@@ignored", {"InputParameter()"}},
-        {"x", "function_TxtListSaveToFile@@@a@@@b", {"TxtListSaveToFile(a@@@b)"}},
-        {"x", "function_show@@@player.exe@@@movie.wmv", {"show(player.exe@@@movie.wmv)"}},
-        {"x", "function_alert@@@see/page", {"showMessage(see\\page)"}},
-        {"x", "function_scrapsave_start@@@2,1", {"scrapsaveStart(2,1)"}},
-        {"x", "function_scrapsave_data@@@0,FF0000", {"scrapsaveData(0,FF0000)"}},
-        {"x", "function_scrapsave_end", {"scrapsaveEnd()"}},
-        {"x", "function_recording_start", {"recordingStart()"}},
-        {"x", "function_recording_stop@@@x", {"recordingStop()"}},
+        {"x", "function_close", {"function_close()"}},
+        {"x", "function_forward", {"function_forward()"}},
+        {"x", "function_imgcopy@@@p/1.jpg", {"function_imgcopy(p\\1.jpg)"}},
+        {"x", "function_doccopy@@@d.hwp", {"function_doccopy(d.hwp)"}},
+        {"x", "function_copyfile@@@a@@@b", {"function_copyfile(a@@@b)"}},
+        {"x", "function_copyfileModal@@@data/@@@a.pdf", {"function_copyfileModal(data\\@@@a.pdf)"}},
+        {"x", "function_copyfilesDialog@@@a;b", {"function_copyfilesDialog(a;b)"}},
+        {"x", "function_LocalSaveText@@@n@@@f@@@x", {"function_LocalSaveText(n@@@f@@@x)"}},
+        {"x", "function_saveTextFile@@@see/page@@@n.txt", {"function_saveTextFile(see\\page@@@n.txt)"}},
+        {"x", "function_loadTextFile", {"function_loadTextFile()"}},
+        {"x", "function_searchList@@@notes/2012", {"function_searchList(notes\\2012)"}},
+        {"x", "function_InputParameter@@@ignored", {"function_InputParameter()"}},
+        {"x", "function_TxtListSaveToFile@@@a@@@b", {"function_TxtListSaveToFile(a@@@b)"}},
+        {"x", "function_show@@@player.exe@@@movie.wmv", {"function_show(player.exe@@@movie.wmv)"}},
+        {"x", "function_alert@@@see/page", {"function_alert(see\\page)"}},
+        {"x", "function_scrapsave_start@@@2,1", {"function_scrapsave_start(2,1)"}},
+        {"x", "function_scrapsave_data@@@0,FF0000", {"function_scrapsave_data(0,FF0000)"}},
+        {"x", "function_scrapsave_end", {"function_scrapsave_end()"}},
+        {"x", "function_recording_start", {"function_recording_start()"}},
+        {"x", "function_recording_stop@@@x", {"function_recording_stop()"}},
         {"exec", "tool.exe@@@/s@@@a.txt", {"exec(tool.exe@@@\\s@@@a.txt)"}},
         // Sub-command rows come before "exec".
-        {"exec", "function_alert@@@hi", {"showMessage(hi)"}},
+        {"exec", "function_alert@@@hi", {"function_alert(hi)"}},
         // Other capitalisation is not recognised; only the argument string can still match a row.
         {"Function", "PopUpForm@@@a", {}},
         {"FormControl", "wsMinimized", {}},
-        {"FUNCTION", "function_full", {"state(maximized)"}},
+        {"FUNCTION", "function_full", {"function_full()"}},
         {"exec", "", {"exec()"}},
         {"", "", {}},
         {"unknown", "@@@x", {}},
     };
     for (const Case& c : cases) {
+        EXPECT_EQ(routeOf(c.command, c.args), c.route)
+            << c.command.toStdString() << " / " << c.args.toStdString();
+        // The command's debug line comes first, whatever its service writes after it.
         Rig rig;
         rig.dispatch.FlashPlayerFSCommand(c.command, c.args);
-        EXPECT_EQ(rig.effects(), c.effects) << c.command.toStdString() << " / " << c.args.toStdString();
-        ASSERT_EQ(rig.debug.lines.size(), 1);
+        ASSERT_FALSE(rig.debug.lines.isEmpty());
         EXPECT_EQ(rig.debug.lines[0],
                   "[TPlayerForm::FlashPlayerFSCommand] COMMAND: " + c.command + "   ARGS: " + c.args);
+    }
+}
+
+TEST(MainDispatch, WindowRowsActOnTheWindow) {
+    const std::pair<QString, QStringList> cases[] = {
+        {"function_full", {"state(maximized)"}},
+        {"function_close", {"close"}},
+        {"function_forward", {"front"}},
+        {"function_alert@@@see/page", {"showMessage(see\\page)"}},
+    };
+    for (const auto& [args, effects] : cases) {
+        Rig rig;
+        rig.dispatch.FlashPlayerFSCommand("x", args);
+        EXPECT_EQ(rig.window.actions + rig.dialogs.shown, effects) << args.toStdString();
     }
 }
 
@@ -142,16 +141,16 @@ TEST(MainDispatch, FormControlValues) {
 TEST(MainDispatch, ForwardWaitsThreeSecondsThenBringsTheWindowForward) {
     Rig rig;
     rig.dispatch.FlashPlayerFSCommand("x", "function_forward");
-    EXPECT_EQ(rig.clock.waited, QList<int>{3000});
+    EXPECT_EQ(rig.host.clock.waited, QList<int>{3000});
     EXPECT_EQ(rig.window.actions, QStringList{"front"});
 }
 
 TEST(MainDispatch, AFailureShowsTheErrorBoxAndTheNextCommandRuns) {
     Rig rig;
-    rig.handlers.onScrapEnd = [] { throw QorvError("Division by zero"); };
-    rig.dispatch.FlashPlayerFSCommand("x", "function_scrapsave_end");
+    rig.dialogs.onAlert = [] { throw QorvError("Division by zero"); };
+    rig.dispatch.FlashPlayerFSCommand("x", "function_alert@@@x");
     rig.dispatch.FlashPlayerFSCommand("x", "function_full");
-    EXPECT_EQ(rig.dialogs.shown, QStringList{"errorBox(QORVViewer|Division by zero.)"});
+    EXPECT_EQ(rig.dialogs.shown, QStringList({"showMessage(x)", "errorBox(QORVViewer|Division by zero.)"}));
     EXPECT_EQ(rig.window.state, WindowControl::State::Maximized);
 }
 
@@ -167,15 +166,15 @@ TEST(MainDispatch, ErrorBoxTextGetsAFullStopAfterCharactersAboveIt) {
 
 TEST(MainDispatch, CommandsArrivingWhileOneWaitsRunAfterItInOrder) {
     Rig rig;
-    // The scrap end "waits on a dialog"; two commands arrive meanwhile.
-    rig.handlers.onScrapEnd = [&] {
-        rig.handlers.onScrapEnd = nullptr;
-        rig.dispatch.FlashPlayerFSCommand("x", "function_scrapsave_start@@@1,1");
-        rig.dispatch.FlashPlayerFSCommand("x", "function_InputParameter");
-        rig.handlers.calls << "dialog closed";
+    // The alert box waits for the reader; two commands arrive meanwhile.
+    rig.dialogs.onAlert = [&] {
+        rig.dialogs.onAlert = nullptr;
+        rig.dispatch.FlashPlayerFSCommand("x", "function_alert@@@second");
+        rig.dispatch.FlashPlayerFSCommand("x", "function_close");
+        rig.dialogs.shown << "dialog closed";
     };
-    rig.dispatch.FlashPlayerFSCommand("x", "function_scrapsave_end");
-    EXPECT_EQ(rig.handlers.calls,
-              QStringList({"scrapsaveEnd()", "dialog closed", "scrapsaveStart(1,1)", "InputParameter()"}));
+    rig.dispatch.FlashPlayerFSCommand("x", "function_alert@@@first");
+    EXPECT_EQ(rig.dialogs.shown + rig.window.actions,
+              QStringList({"showMessage(first)", "dialog closed", "showMessage(second)", "close"}));
     EXPECT_EQ(rig.debug.lines.size(), 3);
 }

@@ -15,7 +15,6 @@
 #include "services/recording/QORVViewerControl.h"
 #include "services/scrap/ScrapSave.h"
 
-#include <functional>
 #include <memory>
 
 // What a test, benchmark or fuzz target puts in the place of a fake. Leave a field empty for the fake that
@@ -27,8 +26,6 @@ struct FakeMainHostParts {
     RecordingWorkers* recordingWorkers = nullptr; // a thread per recording, as in the application
     CopyProgress* copyProgress = nullptr;
     qsizetype scrapMaxPixelText = ScrapSave::defaultMaxPixelText;
-    // Makes the services behind the command rows; MainServices itself when empty.
-    std::function<std::unique_ptr<MainServices>(const MainServiceParts&)> services = nullptr;
 };
 
 // The main window's command path as the window wires it, the real MainDispatch and MainServices, with fakes
@@ -55,8 +52,7 @@ public:
                                             .scrap = scrap,
                                             .recorder = *recorder,
                                             .popups = popups};
-        services =
-            parts.services ? parts.services(serviceParts) : std::make_unique<MainServices>(serviceParts);
+        services = std::make_unique<MainServices>(serviceParts);
         dispatch = std::make_unique<MainDispatch>(window, dialogsInUse_, clock, debugInUse_, *services,
                                                   QStringLiteral("QORVViewer"));
     }
