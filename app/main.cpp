@@ -27,7 +27,7 @@ QIcon applicationIcon(const QString& executablePath, DebugOutput& debug) {
     const QString iconPath =
         nativepath::toNative(bookopening::changeExtension(executablePath, QStringLiteral(".ico")));
     if (QFileInfo::exists(iconPath)) {
-        const QIcon icon(iconPath);
+        QIcon icon(iconPath);
         if (!icon.isNull() && !icon.availableSizes().isEmpty()) {
             return icon;
         }

@@ -142,7 +142,7 @@ Start planStart(const QString& executablePath, const QStringList& arguments) {
     if (arguments.isEmpty()) {
         return Start{Start::Action::AskForBook, {}, {}, {}, {}};
     }
-    const Start named = openChosen(first, arguments.mid(1));
+    Start named = openChosen(first, arguments.mid(1));
     // A first page ("-p12") without a book: ask for the book and hand it the page. Only an argument that
     // starts like one: a path that names no book may well hold "-p" somewhere ("/media/my-pages").
     if (named.action == Start::Action::NoBook && first.startsWith(QLatin1String("-p"))) {

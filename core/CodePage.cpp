@@ -21,6 +21,7 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open fails with the pointer (iconv_t)-1, nothing else
     bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
     iconv_t get() const { return cd_; }
 
@@ -38,7 +39,7 @@ QByteArray convert(const Converter& converter, const char* in, size_t inLeft, si
     }
     const iconv_t cd = converter.get();
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    out.resize(static_cast<qsizetype>(inLeft * 2 + 16));
+    out.resize(static_cast<qsizetype>(inLeft) * 2 + 16);
     char* inPtr = const_cast<char*>(in);
     size_t written = 0;
     while (inLeft > 0) {

@@ -35,7 +35,7 @@ QString Lookup::caseVariant(const QString& dir, const QString& name) {
 // The same code serves every OS: "/" is a separator everywhere, and on a file system that ignores case
 // the name as written already exists, so the case-insensitive look-up is never needed there.
 QString Lookup::toNative(const QString& path) {
-    const QString slashes = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString slashes = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
     // No file system takes a NUL in a name: such a path names nothing, with or without regard to case.
     if (slashes.contains(QChar(0))) {
         return slashes;

@@ -8,7 +8,7 @@ namespace {
 
 constexpr qsizetype headerSize = 8;
 // Enough of the body to hold the frame header and the first tags, where the background colour sits.
-constexpr qsizetype prefixSize = 64 * 1024;
+constexpr qsizetype prefixSize = qsizetype{64} * 1024;
 
 // Inflates the whole stream to prove it intact but keeps only the first prefixSize bytes.
 bool inflatePrefix(const QByteArray& compressed, QByteArray& prefix) {
@@ -18,7 +18,7 @@ bool inflatePrefix(const QByteArray& compressed, QByteArray& prefix) {
     }
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
     z.avail_in = static_cast<uInt>(compressed.size());
-    QByteArray chunk(256 * 1024, Qt::Uninitialized);
+    QByteArray chunk(qsizetype{256} * 1024, Qt::Uninitialized);
     int status = Z_OK;
     while (status == Z_OK) {
         z.next_out = reinterpret_cast<Bytef*>(chunk.data());

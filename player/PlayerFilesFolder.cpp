@@ -9,7 +9,7 @@ QString folder(const QString& executableFolder, const QString& configured) {
     if (!configured.isEmpty()) {
         return QDir::cleanPath(QDir(configured).absolutePath());
     }
-    const QString beside = executableFolder + QStringLiteral("/ruffle");
+    QString beside = executableFolder + QStringLiteral("/ruffle");
     const QString shared = QDir::cleanPath(executableFolder + QStringLiteral("/../share/qorv-viewer"));
     for (const QString& candidate : {beside, shared}) {
         if (QFileInfo::exists(candidate + QStringLiteral("/qorv-player.html"))) {

@@ -59,7 +59,7 @@ PlayerWebProfile::PlayerWebProfile() : profile_(new QWebEngineProfile(QCoreAppli
 }
 
 QString PlayerWebProfile::addPlayer(const ServedFiles* files, DebugOutput* debug) {
-    const QString id = QStringLiteral("p%1").arg(++lastId_);
+    QString id = QStringLiteral("p%1").arg(++lastId_);
     players_.insert(id, Player{files, debug});
     return id;
 }

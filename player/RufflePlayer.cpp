@@ -75,7 +75,7 @@ QString findFont(const QStringList& names) {
         QDir::homePath() + QStringLiteral("/.fonts")};
     for (const QString& name : names) {
         for (const QString& folder : folders) {
-            const QString path = folder + QLatin1Char('/') + name;
+            QString path = folder + QLatin1Char('/') + name;
             if (QFileInfo::exists(path)) {
                 return path;
             }

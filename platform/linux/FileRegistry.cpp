@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr qint64 kMaxFileSize = 1024 * 1024;
+constexpr qint64 kMaxFileSize = qint64{1024} * 1024;
 
 QString hiveName(Registry::Hive hive) {
     return hive == Registry::Hive::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER")

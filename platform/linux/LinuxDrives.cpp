@@ -80,7 +80,7 @@ QString LinuxDrives::diskOf(const QString& device) const {
     }
     // /dev/disk/by-label/... and /dev/mapper/... are links to the node the kernel names.
     const QFileInfo node(device);
-    const QString name = node.isSymLink() ? QFileInfo(node.canonicalFilePath()).fileName() : node.fileName();
+    QString name = node.isSymLink() ? QFileInfo(node.canonicalFilePath()).fileName() : node.fileName();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
         return {};
     }

@@ -29,7 +29,7 @@ using Groups = QHash<QString, QHash<QString, QString>>;
 Groups readGroups(const QString& path) {
     Groups groups;
     QFile file(path);
-    if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (file.size() > qint64{1024} * 1024 || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         return groups;
     }
     QString group;
@@ -120,7 +120,7 @@ QString DesktopAssociations::entryPath(const QString& desktopId) const {
     QStringList roots{dirs_.dataHome};
     roots << dirs_.dataDirs;
     for (const QString& root : roots) {
-        const QString path = root + QStringLiteral("/applications/") + desktopId;
+        QString path = root + QStringLiteral("/applications/") + desktopId;
         if (QFileInfo(path).isFile()) {
             return path;
         }
@@ -155,7 +155,7 @@ QString DesktopAssociations::programForType(const QString& mimeType) const {
     for (const char* group : {"Default Applications", "Added Associations"}) {
         for (const Groups& groups : parsed) {
             for (const QString& id : entryList(groups.value(QLatin1String(group)).value(mimeType))) {
-                const QString program = programOfEntry(id);
+                QString program = programOfEntry(id);
                 if (!program.isEmpty()) {
                     return program;
                 }
@@ -169,7 +169,7 @@ QString DesktopAssociations::programForType(const QString& mimeType) const {
             const QHash<QString, QString> entry = readGroups(root + QStringLiteral("/applications/") + id)
                                                       .value(QStringLiteral("Desktop Entry"));
             if (entryList(entry.value(QStringLiteral("MimeType"))).contains(mimeType)) {
-                const QString program = programOfEntry(id);
+                QString program = programOfEntry(id);
                 if (!program.isEmpty()) {
                     return program;
                 }
@@ -188,7 +188,7 @@ QString DesktopAssociations::programFor(const QString& nativeFile) const {
         if (name == QLatin1String("application/octet-stream")) {
             continue; // every file is one; an association for it says nothing about this file
         }
-        const QString program = programForType(name);
+        QString program = programForType(name);
         if (!program.isEmpty()) {
             return program;
         }
@@ -278,7 +278,7 @@ QString LinuxShell::nativeFile(const QString& file, const QString& workingFolder
     }
     QString native = nativepath::toNative(name);
     if (!QFileInfo::exists(native) && !workingFolder.isEmpty() && QFileInfo(native).isRelative()) {
-        const QString inFolder = nativepath::toNative(workingFolder + QLatin1Char('\\') + name);
+        QString inFolder = nativepath::toNative(workingFolder + QLatin1Char('\\') + name);
         if (QFileInfo::exists(inFolder)) {
             return inFolder;
         }

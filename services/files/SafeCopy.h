@@ -14,7 +14,7 @@ public:
         WritableByOwner, // as FromSource, but the owner may always read and write the copy
     };
 
-    static constexpr qint64 kChunkSize = 1024 * 1024;
+    static constexpr qint64 kChunkSize = qint64{1024} * 1024;
 
     // True when the target now holds a full copy of the source. Fails without touching the target when
     // the source is missing or not a regular file, the target is a folder, anything cannot be read or

@@ -160,7 +160,7 @@ QString MovieCommands::firstExisting(const QStringList& candidates) {
     // The candidates mostly lie in the same few folders.
     nativepath::Lookup lookup;
     for (qsizetype i = 0; i + 1 < candidates.size(); ++i) {
-        const QString native = lookup.toNative(candidates[i]);
+        QString native = lookup.toNative(candidates[i]);
         if (QFileInfo(native).isFile()) {
             return native;
         }

@@ -10,7 +10,8 @@ namespace {
 
 // LAME's own bound for the output of one call: 1.25 times the samples plus 7200 bytes.
 qsizetype outputBound(std::size_t samples) {
-    return static_cast<qsizetype>(samples + samples / 4 + 7200);
+    const auto n = static_cast<qsizetype>(samples);
+    return n + n / 4 + 7200;
 }
 
 } // namespace

@@ -34,7 +34,7 @@ struct ByteArrayDestination {
     QByteArray* out;
 };
 
-constexpr qsizetype initialOutput = 64 * 1024;
+constexpr qsizetype initialOutput = qsizetype{64} * 1024;
 
 void initDestination(j_compress_ptr cinfo) {
     auto* dest = reinterpret_cast<ByteArrayDestination*>(cinfo->dest);
