@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: unit and end-to-end tests (under a private Xvfb and
-# PulseAudio), the unit tests again under the address and undefined-behaviour sanitizers, then a bounded
-# run of each fuzz target.
+# Builds everything with warnings as errors, checks the formatting and runs clang-tidy, then runs the whole
+# test suite: unit and end-to-end tests (under a private Xvfb and PulseAudio), the unit tests again under
+# the address and undefined-behaviour sanitizers, then a bounded run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -11,8 +11,11 @@ jobs=$(nproc)
 if command -v ccache >/dev/null; then
     export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
 fi
-cmake --preset default >/dev/null
+cmake --preset default -DQORV_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build --preset default -j "$jobs"
+
+# clang-format and clang-tidy (.clang-format, .clang-tidy) over our own sources.
+./scripts/check-style.sh build
 
 source scripts/test-env.sh
 start_test_env
@@ -20,7 +23,7 @@ trap stop_test_env EXIT
 
 ctest --preset default -j "$jobs"
 
-cmake --preset asan >/dev/null
+cmake --preset asan -DQORV_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build --preset asan -j "$jobs" --target qorv_unit_tests
 ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j "$jobs"
 
@@ -30,4 +33,5 @@ ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j "$jobs"
 tests/package/package-test.sh
 
 # Each fuzz target for a bounded time on its committed corpus (QORV_FUZZ_SECONDS a target, default 60).
+cmake --preset fuzz -DQORV_WARNINGS_AS_ERRORS=ON >/dev/null
 ./scripts/fuzz.sh "${QORV_FUZZ_SECONDS:-60}"
