@@ -5,11 +5,14 @@
 #include "content/ContentCalls.h"
 #include "core/AudioCapture.h"
 #include "core/Drives.h"
+#include "core/NativePath.h"
 #include "core/QorvError.h"
 #include "core/Registry.h"
 #include "core/Shell.h"
 #include "platform/Platform.h"
+#include "player/PlayerWebProfile.h"
 #include "player/RufflePlayer.h"
+#include "player/SharedObjects.h"
 #include "popup/QORVViewerChildFormunit.h"
 #include "services/files/ProgramStarts.h"
 #include "services/recording/QORVViewerControl.h"
@@ -89,6 +92,12 @@ void TPlayerForm::FormCreate() {
     const bookopening::CommandLine line =
         bookopening::parseCommandLine(environment_.executablePath(), environment_.arguments());
     firstPage_ = line.firstPage;
+    // The book's shared objects are kept by the book's start movie, wherever the book is mounted.
+    const QString startMovie =
+        nativepath::toNative(bookopening::changeExtension(line.startPath, QStringLiteral(".swf")));
+    PlayerWebProfile::instance().setSharedObjects(
+        sharedobjects::bookFolder(platform::dataFolder() + QStringLiteral("/shared-objects"), startMovie),
+        QFileInfo(startMovie).absolutePath());
     OpenBook(line.startPath);
 }
 
@@ -141,9 +150,12 @@ void TPlayerForm::closeEvent(QCloseEvent* event) {
     event->accept();
     // Quitting closes every window that is still shown: the pop-ups go with the main window, without
     // their closing calls into its movie.
+    // Every movie is unloaded first, so that the shared objects they did not flush are saved.
     for (TChildForm* popup : findChildren<TChildForm*>(QString(), Qt::FindDirectChildrenOnly)) {
         popup->leaveWithOwner();
+        popup->flashPlayerWidget()->unloadMovie();
     }
+    player_->unloadMovie();
     QApplication::quit();
 }
 

@@ -157,6 +157,8 @@ figure 10 "SetVariable -> movie -> fscommand round trip" roundtrip_ms ms movie_f
 figure 11 "note save, 1 KB, data and folder synced" note_save_1k_ms ms note_plain_1k_ms "" \
     "the same bytes written over the note with no sync and no rename, which a crash or a pulled medium can tear; ours is narrowtextfile::replace as function_LocalSaveText uses it: a part file, its data synced, renamed over the note, the folder synced (median of 7 x 20, on the build folder's disk). Lower is better."
 figure 11b "note save, 1 MB" note_save_1m_ms ms note_plain_1m_ms "" "the same for a note of 1 MB. Lower is better."
+figure 12 "flush() of a 10 KB shared object" flush_ms ms flush_direct_ms "" \
+    "the same .sol file written by the host alone the same durable way (a part file, synced, renamed, the folder synced); ours is the movie's own getTimer() around SharedObject.flush() in the real player, which returns once the file is on the medium, so this is also the time until it is on disk (mean of 20, on the temporary folder's disk). Lower is better."
 
 echo
 echo "== figures (ratio = ours / reference; $(nproc) cores, load average $load_before at the start," \

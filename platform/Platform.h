@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <memory>
 
@@ -20,5 +21,8 @@ std::unique_ptr<Drives> makeDrives();
 std::unique_ptr<Shell> makeShell();
 std::unique_ptr<Registry> makeRegistry();
 std::unique_ptr<AudioCapture> makeAudioCapture();
+
+// The program's own folder among the reader's data ($XDG_DATA_HOME/qorv, by default ~/.local/share/qorv).
+QString dataFolder();
 
 } // namespace platform

@@ -3,8 +3,10 @@
 #include "core/DebugOutput.h"
 #include "player/ServedFiles.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QUrlQuery>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -87,6 +89,10 @@ void PlayerWebProfile::requestStarted(QWebEngineUrlRequestJob* job) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
+    if (QStringView(path).mid(idEnd) == QLatin1String(sharedObjectsPath)) {
+        answerSharedObjects(job, *player);
+        return;
+    }
     const ServedFiles::Result found = player->files->resolve(path.mid(idEnd));
     static const bool traced = qEnvironmentVariableIsSet("QORV_PLAYER_CONSOLE");
     if (traced) {
@@ -107,4 +113,52 @@ void PlayerWebProfile::requestStarted(QWebEngineUrlRequestJob* job) {
         return;
     }
     job->reply(ServedFiles::mimeType(found.file).toUtf8(), file);
+}
+
+void PlayerWebProfile::setSharedObjects(const QString& folder, const QString& bookRoot) {
+    sharedObjects_.emplace(folder);
+    bookRoot_ = bookRoot;
+}
+
+// The page's stand-in for the browser's local storage, which Ruffle keeps shared objects in: "get" answers
+// the object's .sol file in base64 (or fails when there is none), "put" stores one and answers "1" once
+// it is on the medium (or fails, and the movie's flush() returns false), "delete" removes one. The page
+// waits for each answer, as Flash did, so that flush() and getLocal() stay synchronous for the movie.
+void PlayerWebProfile::answerSharedObjects(QWebEngineUrlRequestJob* job, const Player& player) {
+    const QUrlQuery query(job->requestUrl());
+    const QString op = query.queryItemValue(QStringLiteral("op"));
+    const QString name = query.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded);
+    const std::optional<QString> object =
+        sharedObjects_ ? sharedobjects::objectPath(name, bookRoot_) : std::nullopt;
+    if (!object) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    QByteArray answer;
+    if (op == QLatin1String("get")) {
+        const std::optional<QByteArray> sol = sharedObjects_->read(*object);
+        if (!sol) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        answer = sol->toBase64();
+    } else if (op == QLatin1String("put")) {
+        const QByteArray sol = QByteArray::fromBase64(
+            query.queryItemValue(QStringLiteral("value"), QUrl::FullyDecoded).toLatin1());
+        if (!sharedObjects_->write(*object, sol)) {
+            player.debug->line(QStringLiteral("[RufflePlayer] shared object not saved: %1").arg(*object));
+            job->fail(QWebEngineUrlRequestJob::RequestFailed);
+            return;
+        }
+        answer = "1";
+    } else if (op == QLatin1String("delete")) {
+        sharedObjects_->remove(*object);
+        answer = "1";
+    } else {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    auto* buffer = new QBuffer(job);
+    buffer->setData(answer);
+    job->reply("text/plain", buffer);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "player/SharedObjects.h"
+
 #include <QHash>
 #include <QString>
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
+#include <optional>
 
 class DebugOutput;
 class QWebEngineProfile;
@@ -34,6 +37,12 @@ public:
     // qorv://player/<id><path>
     static QUrl url(const QString& id, const QString& path);
 
+    // Where the players keep the book's local shared objects, and the book's own folder (native paths).
+    // Until it is set, a movie's shared objects live as long as its player.
+    void setSharedObjects(const QString& folder, const QString& bookRoot);
+    // The path a player page asks for its shared objects under, after its own first segment.
+    static constexpr const char* sharedObjectsPath = "/.qorv-shared-objects";
+
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:
@@ -43,7 +52,10 @@ private:
         const ServedFiles* files;
         DebugOutput* debug;
     };
+    void answerSharedObjects(QWebEngineUrlRequestJob* job, const Player& player);
     QWebEngineProfile* profile_;
     QHash<QString, Player> players_;
+    std::optional<sharedobjects::Store> sharedObjects_;
+    QString bookRoot_;
     int lastId_ = 0;
 };

@@ -333,6 +333,12 @@ void RufflePlayer::flush() {
     page_->runJavaScript(QStringLiteral("qorv.post(%1)").arg(batch));
 }
 
+void RufflePlayer::unloadMovie() {
+    post(QJsonArray{QStringLiteral("blank")});
+    // Answered once the page has come to it, after the unload.
+    ask(QJsonArray{QStringLiteral("get"), QStringLiteral("_level0")});
+}
+
 QString RufflePlayer::ask(QJsonArray operation) {
     if (filesMissing_) {
         return {};

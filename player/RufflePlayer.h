@@ -39,6 +39,10 @@ public:
     // The windows also allow the recordings' temporary folder when they are made.
     void allowFolder(const QString& folder) override;
 
+    // Unloads the movie as Flash did when its window closed, and returns once that is done: the movie's
+    // shared objects are written then, flushed or not.
+    void unloadMovie();
+
     // How long GetVariable and CallFunction wait for the movie before they give the empty text.
     void setAnswerTimeout(int milliseconds) { answerTimeout_ = milliseconds; }
 

@@ -130,6 +130,9 @@ void TChildForm::showEvent(QShowEvent* event) {
 }
 
 void TChildForm::closeEvent(QCloseEvent* event) {
+    // The movie's shared objects are saved before the main movie hears of the closing, so that it can
+    // read what the pop-up kept.
+    ShockwaveFlash1->unloadMovie();
     if (closingCalls_) {
         childClosingCalls(*dispatch_, mainPlayer_);
     }

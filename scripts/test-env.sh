@@ -6,6 +6,11 @@
 start_test_env() {
     export QTWEBENGINE_DISABLE_SANDBOX=1
     export QT_QPA_PLATFORM=xcb
+    # What the viewers under test keep for the reader (the books' shared objects) stays out of the home.
+    if [ -z "${QORV_DATA_DIR:-}" ]; then
+        QORV_DATA_DIR=$(mktemp -d "${TMPDIR:-/tmp}/qorv-data.XXXXXX")
+        export XDG_DATA_HOME="$QORV_DATA_DIR"
+    fi
     if [ -z "${QORV_KEEP_DISPLAY:-}" ] && ! { [ -n "${QORV_XVFB_PID:-}" ] && kill -0 "$QORV_XVFB_PID" 2>/dev/null; }; then
         # Xvfb picks a free display number itself and writes it once it accepts clients: two test
         # environments started at the same moment cannot end up on one display.
@@ -143,4 +148,8 @@ stop_test_env() {
         wait "$QORV_XVFB_PID" 2>/dev/null || true
     fi
     unset QORV_XVFB_PID
+    if [ -n "${QORV_DATA_DIR:-}" ]; then
+        rm -rf "$QORV_DATA_DIR"
+        unset QORV_DATA_DIR XDG_DATA_HOME
+    fi
 }

@@ -1,10 +1,13 @@
 // Figures of the real player: start-up to the first fscommand, fscommand throughput with 50 KB arguments,
-// the fscommand -> SetVariable -> movie round trip, and the memory of the whole process tree.
+// the fscommand -> SetVariable -> movie round trip, the memory of the whole process tree, and a movie's
+// flush() of a 10 KB shared object.
 // Usage: qorv_player_bench [ROUNDS]. The "value <key> <number> <unit>" lines are read by bench/run.sh.
 #include "PlayerFixtures.h"
 #include "core/DebugOutput.h"
 #include "player/PlayerWebProfile.h"
 #include "player/RufflePlayer.h"
+#include "player/SharedObjects.h"
+#include "tools/swf/SwfWriter.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -101,6 +104,48 @@ struct Bench {
 };
 
 } // namespace
+
+// A movie that keeps a 10 KB text in a shared object and flushes it kFlushes times, each with a new
+// counter, timing each flush() with getTimer(); it sends "flushed" with the total milliseconds and how many
+// flushes returned true.
+constexpr int kFlushes = 20;
+std::vector<std::uint8_t> flushingMovie() {
+    swf::SwfWriter movie(swf::Stage{400, 300, 30.0, 8});
+    swf::Actions a;
+    a.push("so")
+        .push({"bench", 1})
+        .push("SharedObject")
+        .getVariable()
+        .push("getLocal")
+        .callMethod()
+        .setVariable();
+    a.push("so").getVariable().push("data").getMember().storeRegister(1).pop();
+    a.push({swf::Register{1}, "text", std::string(10 * 1024, 'x')}).setMember();
+    a.push({"total", 0}).setVariable().push({"trues", 0}).setVariable();
+    for (int i = 0; i < kFlushes; ++i) {
+        a.push({swf::Register{1}, "counter", i}).setMember();
+        a.push("t").getTime().setVariable();
+        // trues += flush() (true counts 1)
+        a.push("trues").push("trues").getVariable();
+        a.push(0).push("so").getVariable().push("flush").callMethod().add2().setVariable();
+        a.push("total")
+            .push("total")
+            .getVariable()
+            .getTime()
+            .push("t")
+            .getVariable()
+            .subtract()
+            .add2()
+            .setVariable();
+    }
+    a.fscommand("flushed", [](swf::Actions& x) {
+        x.push("total").getVariable().push(" ").add2().push("trues").getVariable().add2();
+    });
+    a.stop();
+    movie.doAction(a);
+    movie.showFrame();
+    return movie.finish();
+}
 
 int main(int argc, char** argv) {
     PlayerWebProfile::prepareApplication();
@@ -206,6 +251,38 @@ int main(int argc, char** argv) {
         second.player->Movie(temp.path() + "/quiet.swf");
         waitFor([&] { return second.has("ready"); });
         printMemory("two players playing");
+    }
+
+    {
+        // The movie times its own flush() calls: each returns once the object is on the medium, so this
+        // is also the time until it is on disk. The reference writes the same file the same way, directly.
+        const QString data = temp.path() + "/data";
+        save(flushingMovie(), temp.path() + "/flush.swf");
+        PlayerWebProfile::instance().setSharedObjects(data, temp.path());
+        Bench b;
+        b.player->Movie(temp.path() + "/flush.swf");
+        if (!waitFor([&] { return b.has("flushed"); })) {
+            std::printf("the flushing movie never finished\n");
+            return 1;
+        }
+        const QString answer = std::find_if(b.received.begin(), b.received.end(), [](const auto& r) {
+                                   return r.first == "flushed";
+                               })->second;
+        const double flushMs = answer.section(' ', 0, 0).toDouble() / kFlushes;
+        QFile written(data + "/flush.swf/bench.sol");
+        const QByteArray sol = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+        const sharedobjects::Store store(temp.path() + "/direct");
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < kFlushes; ++i) {
+            store.write("bench", sol);
+        }
+        const double directMs = double(clock.nsecsElapsed()) / 1e6 / kFlushes;
+        std::printf("flush() of a %lld-byte shared object, in the movie %7.2f ms (%s of the flushes true)\n",
+                    static_cast<long long>(sol.size()), flushMs, qPrintable(answer.section(' ', 1)));
+        std::printf("the same file written durably by the host alone  %7.2f ms\n", directMs);
+        std::printf("value flush_ms %.2f ms\n", flushMs);
+        std::printf("value flush_direct_ms %.2f ms\n", directMs);
     }
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "platform/linux/PulseAudioCapture.h"
 #include "platform/linux/StderrDebugOutput.h"
 
+#include <QDir>
+
 namespace platform {
 
 std::unique_ptr<DebugOutput> makeDebugOutput() {
@@ -31,6 +33,15 @@ std::unique_ptr<Registry> makeRegistry() {
 
 std::unique_ptr<AudioCapture> makeAudioCapture() {
     return std::make_unique<PulseAudioCapture>();
+}
+
+QString dataFolder() {
+    // The XDG base directories: a relative $XDG_DATA_HOME is to be ignored.
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || QDir::isRelativePath(data)) {
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    }
+    return data + QStringLiteral("/qorv");
 }
 
 } // namespace platform

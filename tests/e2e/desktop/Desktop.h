@@ -118,6 +118,11 @@ public:
 
     QStringList lines();
     QString log();
+    // Drops the output read so far, so that the waits after it see only what comes next.
+    void forgetLog() {
+        lines();
+        log_.clear();
+    }
     bool waitLine(const QString& line, int ms = kStepMs);
     // Waits for a line that starts with prefix and returns it (empty when none came).
     QString waitLineStartingWith(const QString& prefix, int ms = kStepMs);
