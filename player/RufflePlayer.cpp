@@ -334,6 +334,9 @@ void RufflePlayer::flush() {
 }
 
 void RufflePlayer::unloadMovie() {
+    if (!pageReady_) {
+        return; // no movie has run on the page yet
+    }
     post(QJsonArray{QStringLiteral("blank")});
     // Answered once the page has come to it, after the unload.
     ask(QJsonArray{QStringLiteral("get"), QStringLiteral("_level0")});
