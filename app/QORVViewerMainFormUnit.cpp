@@ -12,7 +12,6 @@
 #include "platform/Platform.h"
 #include "player/PlayerWebProfile.h"
 #include "player/RufflePlayer.h"
-#include "player/SharedObjects.h"
 #include "popup/QORVViewerChildFormunit.h"
 #include "services/files/ProgramStarts.h"
 #include "services/recording/QORVViewerControl.h"
@@ -95,9 +94,8 @@ void TPlayerForm::FormCreate() {
     // The book's shared objects are kept by the book's start movie, wherever the book is mounted.
     const QString startMovie =
         nativepath::toNative(bookopening::changeExtension(line.startPath, QStringLiteral(".swf")));
-    PlayerWebProfile::instance().setSharedObjects(
-        sharedobjects::bookFolder(platform::dataFolder() + QStringLiteral("/shared-objects"), startMovie),
-        QFileInfo(startMovie).absolutePath());
+    PlayerWebProfile::instance().setSharedObjects(platform::dataFolder() + QStringLiteral("/shared-objects"),
+                                                  startMovie);
     OpenBook(line.startPath);
 }
 

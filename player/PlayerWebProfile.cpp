@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrlQuery>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
@@ -115,9 +116,11 @@ void PlayerWebProfile::requestStarted(QWebEngineUrlRequestJob* job) {
     job->reply(ServedFiles::mimeType(found.file).toUtf8(), file);
 }
 
-void PlayerWebProfile::setSharedObjects(const QString& folder, const QString& bookRoot) {
-    sharedObjects_.emplace(folder);
-    bookRoot_ = bookRoot;
+void PlayerWebProfile::setSharedObjects(const QString& dataFolder, const QString& startMovie) {
+    sharedObjectsData_ = dataFolder;
+    startMovie_ = startMovie;
+    bookRoot_ = QFileInfo(startMovie).absolutePath();
+    sharedObjects_.reset();
 }
 
 // The page's stand-in for the browser's local storage, which Ruffle keeps shared objects in: "get" answers
@@ -125,6 +128,10 @@ void PlayerWebProfile::setSharedObjects(const QString& folder, const QString& bo
 // it is on the medium (or fails, and the movie's flush() returns false), "delete" removes one. The page
 // waits for each answer, as Flash did, so that flush() and getLocal() stay synchronous for the movie.
 void PlayerWebProfile::answerSharedObjects(QWebEngineUrlRequestJob* job, const Player& player) {
+    if (!sharedObjects_ && !startMovie_.isEmpty()) {
+        // Reading the start movie for the book's digest waits until a movie keeps something.
+        sharedObjects_.emplace(sharedobjects::bookFolder(sharedObjectsData_, startMovie_));
+    }
     const QUrlQuery query(job->requestUrl());
     const QString op = query.queryItemValue(QStringLiteral("op"));
     const QString name = query.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded);

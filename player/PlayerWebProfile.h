@@ -37,9 +37,10 @@ public:
     // qorv://player/<id><path>
     static QUrl url(const QString& id, const QString& path);
 
-    // Where the players keep the book's local shared objects, and the book's own folder (native paths).
-    // Until it is set, a movie's shared objects live as long as its player.
-    void setSharedObjects(const QString& folder, const QString& bookRoot);
+    // The players keep the shared objects of the book whose start movie is startMovie (a native path) below
+    // dataFolder (sharedobjects::bookFolder, worked out when a movie first asks, not at start-up). Until
+    // it is set, a movie's shared objects live as long as its player.
+    void setSharedObjects(const QString& dataFolder, const QString& startMovie);
     // The path a player page asks for its shared objects under, after its own first segment.
     static constexpr const char* sharedObjectsPath = "/.qorv-shared-objects";
 
@@ -55,7 +56,9 @@ private:
     void answerSharedObjects(QWebEngineUrlRequestJob* job, const Player& player);
     QWebEngineProfile* profile_;
     QHash<QString, Player> players_;
-    std::optional<sharedobjects::Store> sharedObjects_;
+    QString sharedObjectsData_;
+    QString startMovie_;
     QString bookRoot_;
+    std::optional<sharedobjects::Store> sharedObjects_; // made on the first request
     int lastId_ = 0;
 };

@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
         // is also the time until it is on disk. The reference writes the same file the same way, directly.
         const QString data = temp.path() + "/data";
         save(flushingMovie(), temp.path() + "/flush.swf");
-        PlayerWebProfile::instance().setSharedObjects(data, temp.path());
+        PlayerWebProfile::instance().setSharedObjects(data, temp.path() + "/flush.swf");
         Bench b;
         b.player->Movie(temp.path() + "/flush.swf");
         if (!waitFor([&] { return b.has("flushed"); })) {
@@ -269,7 +269,7 @@ int main(int argc, char** argv) {
                                    return r.first == "flushed";
                                })->second;
         const double flushMs = answer.section(' ', 0, 0).toDouble() / kFlushes;
-        QFile written(data + "/flush.swf/bench.sol");
+        QFile written(sharedobjects::bookFolder(data, temp.path() + "/flush.swf") + "/flush.swf/bench.sol");
         const QByteArray sol = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
         const sharedobjects::Store store(temp.path() + "/direct");
         QElapsedTimer clock;
