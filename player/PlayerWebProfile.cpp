@@ -119,7 +119,6 @@ void PlayerWebProfile::requestStarted(QWebEngineUrlRequestJob* job) {
 void PlayerWebProfile::setSharedObjects(const QString& dataFolder, const QString& startMovie) {
     sharedObjectsData_ = dataFolder;
     startMovie_ = startMovie;
-    bookRoot_ = QFileInfo(startMovie).absolutePath();
     sharedObjects_.reset();
 }
 
@@ -136,7 +135,8 @@ void PlayerWebProfile::answerSharedObjects(QWebEngineUrlRequestJob* job, const P
     const QString op = query.queryItemValue(QStringLiteral("op"));
     const QString name = query.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded);
     const std::optional<QString> object =
-        sharedObjects_ ? sharedobjects::objectPath(name, bookRoot_) : std::nullopt;
+        sharedObjects_ ? sharedobjects::objectPath(name, QFileInfo(startMovie_).absolutePath())
+                       : std::nullopt;
     if (!object) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;

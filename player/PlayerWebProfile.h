@@ -58,7 +58,6 @@ private:
     QHash<QString, Player> players_;
     QString sharedObjectsData_;
     QString startMovie_;
-    QString bookRoot_;
     std::optional<sharedobjects::Store> sharedObjects_; // made on the first request
     int lastId_ = 0;
 };

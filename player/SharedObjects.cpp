@@ -91,16 +91,16 @@ std::optional<QByteArray> Store::read(const QString& objectPath) const {
     if (!file.exists()) {
         return std::nullopt;
     }
-    // A file far larger than any book may keep is damaged too; it is not read into memory.
-    QByteArray bytes;
-    if (file.size() <= limit_ && file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-        file.close();
+    // A file larger than any book may keep is damaged too; it is not read into memory.
+    if (file.size() <= limit_) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt; // unreadable (permissions, a pulled medium): left where it is
+        }
+        QByteArray bytes = file.readAll();
         if (solfile::isWellFormed(bytes)) {
             return bytes;
         }
-    } else if (file.size() <= limit_) {
-        return std::nullopt; // unreadable (permissions, a pulled medium): left where it is
+        file.close();
     }
     QString aside = path + QStringLiteral(".damaged");
     for (int n = 2; QFile::exists(aside); ++n) {
