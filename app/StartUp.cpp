@@ -66,6 +66,8 @@ QString helpText() {
                    "\n"
                    "  -pPAGE      the page the book begins with\n"
                    "  -p MOVIE    start MOVIE (beside the program, or an absolute path) instead\n"
+                   "  --trace     print the movies' trace() output and the player's warnings on\n"
+                   "              standard error (also QORV_TRACE=1)\n"
                    "  --help      show this help and exit\n"
                    "  --version   show the version and exit\n"
                    "\n"

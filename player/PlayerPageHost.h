@@ -18,6 +18,8 @@ public slots:
     void reply(int id, const QString& value) { emit answered(id, value); }
     void movieStarted() { emit started(); }
     void message(const QString& text) { emit log(text); }
+    // The movie's trace() lines and the player's warnings, in order (only when tracing is on).
+    void traces(const QJsonArray& lines) { emit traced(lines); }
 
 signals:
     void ready();
@@ -25,4 +27,5 @@ signals:
     void answered(int id, const QString& value);
     void started();
     void log(const QString& text);
+    void traced(const QJsonArray& lines);
 };

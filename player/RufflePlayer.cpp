@@ -29,6 +29,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <cstdio>
 
 namespace {
 
@@ -45,7 +46,8 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override {
         if (level == ErrorMessageLevel || qEnvironmentVariableIsSet("QORV_PLAYER_CONSOLE")) {
-            debug_.line(QStringLiteral("[RufflePlayer] page: %1 (%2:%3)").arg(message, source).arg(line));
+            // One substitution: a "%2" in the message must reach the log as it is.
+            debug_.line(QStringLiteral("[RufflePlayer] page: %1 (%2:%3)").arg(message, source, QString::number(line)));
         }
     }
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
@@ -160,6 +162,7 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
         }
     });
     connect(host_, &PlayerPageHost::started, this, &RufflePlayer::movieStarted);
+    connect(host_, &PlayerPageHost::traced, this, &RufflePlayer::printTraces);
     connect(host_, &PlayerPageHost::log, this,
             [this](const QString& text) { debug_.line(QStringLiteral("[RufflePlayer] ") + text); });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
@@ -183,6 +186,9 @@ void RufflePlayer::loadPage() {
     QUrl page = PlayerWebProfile::url(pageId_, filesFolder_ + QStringLiteral("/qorv-player.html"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("loading"), tr("Loading the book…"));
+    if (tracing()) {
+        query.addQueryItem(QStringLiteral("trace"), QStringLiteral("1"));
+    }
     page.setQuery(query);
     page_->load(page);
 }
@@ -192,6 +198,42 @@ RufflePlayer::~RufflePlayer() {
         loop->quit();
     }
     PlayerWebProfile::instance().removePlayer(pageId_);
+}
+
+bool RufflePlayer::tracing() {
+    return qEnvironmentVariableIntValue("QORV_TRACE") != 0;
+}
+
+void RufflePlayer::setTraceLabel(const QString& window, bool withMovieName) {
+    traceWindow_ = window;
+    traceWithMovieName_ = withMovieName;
+}
+
+void RufflePlayer::printTraces(const QJsonArray& lines) {
+    // "[main] text", "[popup quiz.swf] text": each line as the movie wrote it, a trace of several lines
+    // line by line. A burst goes out in one write.
+    const QByteArray prefix =
+        (QLatin1Char('[') + traceWindow_ +
+         (traceWithMovieName_ && !traceMovieName_.isEmpty() ? QLatin1Char(' ') + traceMovieName_ : QString()) +
+         QLatin1String("] "))
+            .toUtf8();
+    QByteArray out;
+    for (const QJsonValue& value : lines) {
+        const QByteArray text = value.toString().toUtf8();
+        qsizetype from = 0;
+        while (true) {
+            const qsizetype end = text.indexOf('\n', from);
+            out += prefix;
+            out += text.mid(from, end < 0 ? -1 : end - from);
+            out += '\n';
+            if (end < 0) {
+                break;
+            }
+            from = end + 1;
+        }
+    }
+    std::fwrite(out.constData(), 1, static_cast<std::size_t>(out.size()), stderr);
+    std::fflush(stderr);
 }
 
 QString RufflePlayer::filesFolder() {
@@ -260,6 +302,7 @@ void RufflePlayer::Movie(const QString& path) {
         backgroundColor = info.backgroundColor;
     }
     qCDebug(lcPlayer) << "movie" << bookUrl << "base" << baseUrl;
+    traceMovieName_ = QFileInfo(QUrl(bookUrl).path()).fileName();
     QJsonObject movie;
     movie.insert(QStringLiteral("bootstrap"), fileUrl(filesFolder_ + QStringLiteral("/qorv-bootstrap.swf")));
     movie.insert(QStringLiteral("book"), bookUrl);

@@ -49,6 +49,11 @@ public:
     static QString filesFolder();
     QWebEngineView* view() const { return view_; }
 
+    // Whether the movies' trace() output and the player's warnings go to standard error (--trace, or
+    // QORV_TRACE=1), each line after a prefix naming the window: "[window] " or "[window movie.swf] ".
+    static bool tracing();
+    void setTraceLabel(const QString& window, bool withMovieName);
+
 signals:
     // The movie given to Movie has replaced the bootstrap movie; its first frame runs next.
     void movieStarted();
@@ -70,6 +75,7 @@ private:
     void receiveCommands(const QJsonArray& commandsAndArgs);
     void showProblem(const QString& text);
     bool filesPresent();
+    void printTraces(const QJsonArray& lines);
 
     DebugOutput& debug_;
     QWebEngineView* view_;
@@ -96,4 +102,8 @@ private:
     FSCommandHandler handler_;
     std::deque<std::pair<QString, QString>> commands_;
     bool delivering_ = false;
+
+    QString traceWindow_ = QStringLiteral("main");
+    bool traceWithMovieName_ = false;
+    QString traceMovieName_;
 };

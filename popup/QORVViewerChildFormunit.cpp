@@ -33,6 +33,7 @@ TChildForm::TChildForm(QWidget* owner, QORVViewerControl* recorder, Environment&
     panelLayout->setContentsMargins(0, 0, 0, 0);
     ShockwaveFlash1 = new RufflePlayer(debug_, BackPanel);
     ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
+    ShockwaveFlash1->setTraceLabel(QStringLiteral("popup"), true);
     panelLayout->addWidget(ShockwaveFlash1);
     ShockwaveFlash1->allowFolder(environment_.tempFolder()); // the reader's recordings
 

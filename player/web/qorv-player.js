@@ -11,14 +11,45 @@ window.qorv = (() => {
     const queue = [];
     let runScheduled = false;
     let movie = null; // { element, api, state: "booting" | "playing" | "failed", book, mark, started }
-    let loads = 0;
-    const markVariable = "__qorv_run";
     let outbox = [];
     let outboxChars = 0;
     let outboxScheduled = false;
 
     function log(text) {
         if (host) host.message(text);
+    }
+
+    // ---- the movie's trace() output and Ruffle's warnings, for authors, when the host asks for them (the
+    // page's address says so). Lines go to the host as they come, batched per task like fscommands.
+    const tracing = new URLSearchParams(location.search).get("trace") === "1";
+    let traceBox = [];
+    let traceScheduled = false;
+    function flushTraces() {
+        traceScheduled = false;
+        if (traceBox.length === 0 || !host) return;
+        const batch = traceBox;
+        traceBox = [];
+        host.traces(batch);
+    }
+    function traced(text) {
+        traceBox.push(text);
+        if (!traceScheduled) {
+            traceScheduled = true;
+            queueMicrotask(flushTraces);
+        }
+    }
+    if (tracing) {
+        // Ruffle writes its warnings to the console through its log, styled: "%cWARN%c origin%c message"
+        // with one style argument for each %c.
+        for (const level of ["warn", "error"]) {
+            const original = console[level].bind(console);
+            console[level] = (...args) => {
+                if (typeof args[0] === "string" && args[0].startsWith("%c")) {
+                    traced(args[0].replace(/%c/g, ""));
+                }
+                original(...args);
+            };
+        }
     }
 
     // ---- files: Ruffle's fetches of file:// and of this page's own scheme go to the host through XHR,
@@ -246,34 +277,54 @@ window.qorv = (() => {
         return /^_level0\.[^.:\/]+$/.test(name);
     }
 
+    // The book's FlashVars as Ruffle makes its parameters of a FlashVars text.
+    function flashVarsPairs(text) {
+        const parameters = {};
+        for (const [name, value] of new URLSearchParams(text)) parameters[name] = value;
+        return Object.entries(parameters);
+    }
+
     function load(options) {
         unload();
         if (!window.RufflePlayer.newest) {
             missing("ruffle.js");
             return;
         }
-        // Variables set together with the movie travel in its URL, so that its first frame already sees
-        // them; later ones wait in the queue until the movie runs.
-        let query = options.flashVars.replace(/#/g, "%23");
+        // The bootstrap movie gives the book's level 0 the variables a fresh level 0 has (its URL's query,
+        // then its FlashVars) and the variables set together with the movie, the moment the book becomes
+        // level 0, so that its first frame already sees them; later ones wait in the queue until the movie
+        // runs.
+        let pairs = [];
+        try {
+            pairs = [...new URL(options.book).searchParams];
+        } catch (e) {
+            // not a URL Ruffle could load either
+        }
+        pairs.push(...flashVarsPairs(options.flashVars));
+        const first = pairs.length;
         while (queue.length > 0 && queue[0][0] === "set" && isRootVariable(queue[0][1])) {
             const [, name, value] = queue.shift();
-            query += (query === "" ? "" : "&") + encodeURIComponent(name.substring(8)) + "=" + encodeURIComponent(asText(value));
+            pairs.push([name.substring(8), asText(value)]);
         }
-        // The book's own mark: it exists on level 0 from the moment the book is level 0, and never on the
-        // bootstrap or on the empty stand-in Ruffle puts there while the book's file arrives.
-        const mark = "m" + (++loads) + "." + Math.random().toString(36).substring(2);
-        query += (query === "" ? "" : "&") + markVariable + "=" + mark;
-        const book = options.book + (options.book.includes("?") ? "&" : "?") + query;
+        const parameters = {
+            __qorv_book: options.book,
+            __qorv_count: String(pairs.length),
+            __qorv_first: String(first),
+        };
+        pairs.forEach(([name, value], i) => {
+            parameters["__qorv_k" + i] = name;
+            parameters["__qorv_v" + i] = value;
+        });
         const element = window.RufflePlayer.newest().createPlayer();
         document.getElementById("stage").appendChild(element);
         const api = element.ruffle();
         element.onFSCommand = onFSCommand;
-        movie = { element, api, state: "booting", book, mark, started: performance.now() };
+        movie = { element, api, state: "booting", book: options.book, started: performance.now() };
         showLoading(true);
         const config = {
             ...window.qorvRuffleOptions,
             url: options.bootstrap,
-            parameters: { __qorv_book: book },
+            parameters,
             base: options.base,
             scale: options.scale,
             // Korean fonts the host found; they stand in for the device fonts, which have no Hangul.
@@ -282,12 +333,17 @@ window.qorv = (() => {
             urlRewriteRules: [],
         };
         if (options.backgroundColor) config.backgroundColor = options.backgroundColor;
-        api.load(config).catch((e) => {
+        if (tracing) config.logLevel = "info";
+        const m = movie;
+        api.load(config).then(() => {
+            // The player exists now; the bootstrap has not run yet, so no line of the book is missed.
+            if (tracing && movie === m) api.traceObserver = (text) => traced(String(text));
+        }, (e) => {
             const text = "Ruffle could not start the movie: " + e;
             log(text);
-            fail(movie, text);
+            fail(m, text);
         });
-        setTimeout(() => poll(movie), pollMs);
+        setTimeout(() => poll(m), pollMs);
     }
 
     function fail(m, text) {
@@ -298,12 +354,11 @@ window.qorv = (() => {
     }
 
     // The book replaces the bootstrap movie on level 0, but not at once: loadMovieNum first empties level 0
-    // (the bootstrap's variables vanish there) and puts an empty stand-in in its place until the book's file
-    // has arrived; only then does the book become level 0. Variables set on the stand-in would go with it.
-    // So the book runs when level 0 carries the mark that travelled in the book's URL.
+    // and puts an empty stand-in in its place until the book's file has arrived. The bootstrap says when
+    // the book has become level 0.
     function poll(m) {
         if (movie !== m || m.state !== "booting") return;
-        if (asText(callMovie("__qorv_get", "_level0." + markVariable)) === m.mark) {
+        if (callMovie("__qorv_ready") === true) {
             m.state = "playing";
             showLoading(false);
             if (host) host.movieStarted();

@@ -124,6 +124,10 @@ public:
     Actions& trace() { return op(0x26); }
     Actions& getTime() { return op(0x34); }
     Actions& typeOf() { return op(0x44); }
+    // Pops an object, pushes null and then the names of its enumerable properties (for..in).
+    Actions& enumerate2() { return op(0x55); }
+    // Pops a name and an object, deletes that property and pushes whether it did.
+    Actions& deleteMember() { return op(0x3A); }
     Actions& stop() { return op(0x07); }
     Actions& play() { return op(0x06); }
     Actions& nextFrame() { return op(0x04); }

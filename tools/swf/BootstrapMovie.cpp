@@ -4,26 +4,139 @@
 
 namespace swf {
 
-std::vector<std::uint8_t> bootstrapMovie() {
-    SwfWriter movie(Stage{800, 600, 24.0, 8});
-    movie.setBackgroundColor(Color::rgb(0xFFFFFF));
+namespace {
 
+// Ruffle runs the listener as a function of the book's version: for a book of version 5 it is no closure
+// and sees only what version 5 has. So it finds everything it needs on its listener object (this):
+// vars (name, value, name, value, ...), first (where the pairs after $version start) and handedOver.
+//
+// onLoadComplete(target): called the moment the book has become level 0 (target), after Ruffle has copied
+// every key of the old level 0 (the stand-in it showed while the book's file arrived), own and inherited,
+// onto the new one, and before the book's first frame. A fresh level 0 has no enumerable keys but its
+// variables, so every key listed is deleted; then the variables come back in a fresh level 0's order:
+//   var version = target.$version;
+//   for (k in target) delete target[k];
+//   pairs [0, this.first); target.$version = version; pairs [this.first, this.vars.length);
+//   this.handedOver = true;
+Actions handOver(const Function2& f) {
+    const Register self{1};
+    const Register target{f.paramRegister(0)};
+    const Register key{f.localRegister(0)};
+    const Register version{f.localRegister(1)};
+    const Register i{f.localRegister(2)};
+    Actions a;
+    a.push({target, "$version"}).getMember().storeRegister(version.index).pop();
+    a.push(target).enumerate2();
+    const Label nextKey = a.newLabel();
+    const Label keysDone = a.newLabel();
+    a.bind(nextKey).storeRegister(key.index).push(Null{}).equals2().if_(keysDone);
+    a.push({target, key}).deleteMember().pop().jump(nextKey);
+    a.bind(keysDone);
+
+    const auto pushVars = [&] { a.push({self, "vars"}).getMember(); };
+    // target[vars[i]] = vars[i + 1] for i in [i, end) by twos
+    const auto definePairs = [&](const Actions::Emit& pushEnd) {
+        const Label loop = a.newLabel();
+        const Label done = a.newLabel();
+        a.bind(loop).push(i);
+        pushEnd(a);
+        a.less2().not_().if_(done);
+        a.push(target);
+        pushVars();
+        a.push(i).getMember();
+        pushVars();
+        a.push(i).increment().getMember().setMember();
+        a.push(i).increment().increment().storeRegister(i.index).pop().jump(loop);
+        a.bind(done);
+    };
+    a.push(0).storeRegister(i.index).pop();
+    definePairs([&](Actions& e) { e.push({self, "first"}).getMember(); });
+    a.push({target, "$version", version}).setMember();
+    definePairs([&](Actions& e) {
+        e.push({self, "vars"}).getMember().push("length").getMember();
+    });
+    a.push({self, "handedOver", true}).setMember();
+    return a;
+}
+
+// flash.external.ExternalInterface.addCallback(name, instance, function); the function and then the
+// instance are on the stack.
+void addCallback(Actions& a, const char* name) {
+    a.push({name, 3, "flash"}).getVariable().push("external").getMember().push("ExternalInterface").getMember();
+    a.push("addCallback").callMethod().pop();
+}
+
+const Function2 kBoot{.name = "", .params = {}, .localRegisters = 2};
+
+// Called once in the first frame.
+Actions boot() {
+    const Register i{kBoot.localRegister(0)};
+    const Register listener{kBoot.localRegister(1)};
+    Actions a;
+    a.push({0, "Object"}).newObject().storeRegister(listener.index).pop();
+    a.push({listener, "vars", 0, "Array"}).newObject().setMember();
+    a.push({listener, "first", kBootstrapFirstCount}).getVariable().toNumber().push(2).multiply().setMember();
+    a.push({listener, "handedOver", false}).setMember();
+
+    // for (i = 0; i < Number(__qorv_count); ++i) vars.push(eval(__qorv_k + i), eval(__qorv_v + i));
+    a.push(0).storeRegister(i.index).pop();
+    const Label loop = a.newLabel();
+    const Label done = a.newLabel();
+    a.bind(loop).push({i, kBootstrapVariableCount}).getVariable().toNumber().less2().not_().if_(done);
+    a.push({kBootstrapValuePrefix, i}).add2().getVariable();
+    a.push({kBootstrapNamePrefix, i}).add2().getVariable();
+    a.push({2, listener, "vars"}).getMember().push("push").callMethod().pop();
+    a.push(i).increment().storeRegister(i.index).pop().jump(loop);
+    a.bind(done);
+
+    // set(name, value) sets a variable and answers true; get(name) answers a variable's value; ready()
+    // answers whether the book is level 0.
     Function2 set{.name = "", .params = {"name", "value"}};
     Actions setBody;
     setBody.push({Register{set.paramRegister(0)}, Register{set.paramRegister(1)}}).setVariable();
     setBody.push(true).return_();
+    a.defineFunction2(set, setBody).push(Null{});
+    addCallback(a, kBootstrapSetCallback);
 
     Function2 get{.name = "", .params = {"name"}};
     Actions getBody;
     getBody.push(Register{get.paramRegister(0)}).getVariable().return_();
+    a.defineFunction2(get, getBody).push(Null{});
+    addCallback(a, kBootstrapGetCallback);
+
+    Function2 ready{.name = "", .params = {}, .preloadThis = true, .suppressThis = false};
+    Actions readyBody;
+    readyBody.push({Register{1}, "handedOver"}).getMember().return_();
+    a.defineFunction2(ready, readyBody).push(listener);
+    addCallback(a, kBootstrapReadyCallback);
+
+    // listener.onLoadComplete = handOver; var loader = new MovieClipLoader(); loader.addListener(listener);
+    // if (__qorv_book) loader.loadClip(__qorv_book, 0);
+    Function2 complete{.name = "",
+                       .params = {"target"},
+                       .localRegisters = 3,
+                       .preloadThis = true,
+                       .suppressThis = false};
+    a.push({listener, "onLoadComplete"}).defineFunction2(complete, handOver(complete)).setMember();
+    a.push({0, "MovieClipLoader"}).newObject().storeRegister(i.index).pop();
+    a.push({listener, 1, i, "addListener"}).callMethod().pop();
+    const Label noBook = a.newLabel();
+    a.push(kBootstrapBookVariable).getVariable().not_().if_(noBook);
+    a.push({0, kBootstrapBookVariable}).getVariable().push({2, i, "loadClip"}).callMethod().pop();
+    a.bind(noBook);
+    return a;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> bootstrapMovie() {
+    SwfWriter movie(Stage{800, 600, 24.0, 8});
+    movie.setBackgroundColor(Color::rgb(0xFFFFFF));
 
     Actions frame;
-    frame.addCallback(kBootstrapSetCallback, [&](Actions& a) { a.defineFunction2(set, setBody); });
-    frame.addCallback(kBootstrapGetCallback, [&](Actions& a) { a.defineFunction2(get, getBody); });
-    const Label noBook = frame.newLabel();
-    frame.push(kBootstrapBookVariable).getVariable().not_().if_(noBook);
-    frame.loadMovieNum([](Actions& a) { a.push(kBootstrapBookVariable).getVariable(); }, 0);
-    frame.bind(noBook).stop();
+    frame.push(0).defineFunction2(kBoot, boot());
+    frame.push(Undefined{}).callMethod().pop();
+    frame.stop();
 
     movie.doAction(frame);
     movie.showFrame();

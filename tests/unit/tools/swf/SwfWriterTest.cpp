@@ -601,7 +601,7 @@ TEST(SwfWriter, SaveReplacesTheFileWhole) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(SwfBootstrap, OneFrameThatRegistersTheCallbacksThenLoadsTheBook) {
+TEST(SwfBootstrap, OneFrameThatNamesWhatThePageUses) {
     const Bytes data = swf::bootstrapMovie();
     const ParsedMovie m = parse(data);
     EXPECT_EQ(m.version, 8);
@@ -614,16 +614,15 @@ TEST(SwfBootstrap, OneFrameThatRegistersTheCallbacksThenLoadsTheBook) {
     EXPECT_EQ(codes, (std::vector<std::uint16_t>{swf::kTagFileAttributes, swf::kTagSetBackgroundColor,
                                                  swf::kTagDoAction, swf::kTagShowFrame, swf::kTagEnd}));
     const Bytes code = m.withCode(swf::kTagDoAction).at(0).body;
-    const auto contains = [&](const Bytes& needle) {
+    const auto contains = [&](const std::string& name) {
+        const Bytes needle = text(name);
         return std::search(code.begin(), code.end(), needle.begin(), needle.end()) != code.end();
     };
-    // set(name, value) keeps its arguments in r1 and r2 and answers true; get(name) answers r1's variable.
-    EXPECT_TRUE(
-        contains(concat({text("name"), {2}, text("value"), {14, 0}, {0x96, 4, 0, 4, 1, 4, 2, 0x1D}})));
-    EXPECT_TRUE(contains(concat({text("name"), {7, 0}, {0x96, 2, 0, 4, 1, 0x1C, 0x3E}})));
-    EXPECT_TRUE(contains(text("__qorv_set")));
-    EXPECT_TRUE(contains(text("__qorv_get")));
-    EXPECT_TRUE(contains(
-        concat({text("__qorv_book"), {0x1C}, swf::Actions().push("_level0").bytes(), {0x9A, 1, 0, 0}})));
+    // What the page relies on by name; what the movie does with them the player's tests show.
+    for (const char* name : {swf::kBootstrapSetCallback, swf::kBootstrapGetCallback, swf::kBootstrapReadyCallback,
+                             swf::kBootstrapBookVariable, swf::kBootstrapVariableCount, swf::kBootstrapFirstCount,
+                             swf::kBootstrapNamePrefix, swf::kBootstrapValuePrefix}) {
+        EXPECT_TRUE(contains(name)) << name;
+    }
     EXPECT_EQ(code.end()[-2], 0x07) << "ends with Stop";
 }
