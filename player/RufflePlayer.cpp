@@ -47,7 +47,8 @@ protected:
                                   const QString& source) override {
         if (level == ErrorMessageLevel || qEnvironmentVariableIsSet("QORV_PLAYER_CONSOLE")) {
             // One substitution: a "%2" in the message must reach the log as it is.
-            debug_.line(QStringLiteral("[RufflePlayer] page: %1 (%2:%3)").arg(message, source, QString::number(line)));
+            debug_.line(QStringLiteral("[RufflePlayer] page: %1 (%2:%3)")
+                            .arg(message, source, QString::number(line)));
         }
     }
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
@@ -214,7 +215,8 @@ void RufflePlayer::printTraces(const QJsonArray& lines) {
     // line by line. A burst goes out in one write.
     const QByteArray prefix =
         (QLatin1Char('[') + traceWindow_ +
-         (traceWithMovieName_ && !traceMovieName_.isEmpty() ? QLatin1Char(' ') + traceMovieName_ : QString()) +
+         (traceWithMovieName_ && !traceMovieName_.isEmpty() ? QLatin1Char(' ') + traceMovieName_
+                                                            : QString()) +
          QLatin1String("] "))
             .toUtf8();
     QByteArray out;

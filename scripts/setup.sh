@@ -15,7 +15,7 @@ packages=(
     xdg-utils shared-mime-info
     qt6-l10n-tools lintian desktop-file-utils appstream dpkg-dev fakeroot
     pulseaudio pulseaudio-utils sox ffmpeg
-    nodejs npm
+    nodejs npm chromium
     clang clang-format libclang-rt-14-dev llvm-14
 )
 

@@ -52,6 +52,8 @@ matter. Without a book the viewer asks for one. A book beside the viewer's own p
 
   -pPAGE      the page the book begins with
   -p MOVIE    start MOVIE (beside the program, or an absolute path) instead
+  --trace     print the movies' trace() output and the player's warnings on
+              standard error (also QORV_TRACE=1)
   --help      show this help and exit
   --version   show the version and exit
 
@@ -69,6 +71,8 @@ Book.swf를 재생합니다) 또는 책 하나가 든 폴더입니다. 대소문
 
   -p쪽        책이 시작할 쪽
   -p 무비     대신 무비를 시작 (실행 파일 옆 또는 절대 경로)
+  --trace     무비의 trace() 출력과 플레이어의 경고를 표준 오류로 내보냄
+              (QORV_TRACE=1 도 같음)
   --help      이 도움말을 보이고 끝냄
   --version   버전을 보이고 끝냄
 

@@ -6,11 +6,10 @@
 
 window.qorv = (() => {
     const bootTimeoutMs = 60000;
-    const pollMs = 5;
     let host = null;
     const queue = [];
     let runScheduled = false;
-    let movie = null; // { element, api, state: "booting" | "playing" | "failed", book, mark, started }
+    let movie = null; // { element, api, state: "booting" | "playing" | "failed", book, bookRuns, started }
     let outbox = [];
     let outboxChars = 0;
     let outboxScheduled = false;
@@ -39,13 +38,15 @@ window.qorv = (() => {
         }
     }
     if (tracing) {
-        // Ruffle writes its warnings to the console through its log, styled: "%cWARN%c origin%c message"
-        // with one style argument for each %c.
-        for (const level of ["warn", "error"]) {
+        // Ruffle's log writes to the console, styled: "%cWARN%c core/src/file.rs:12%c message", then one style
+        // argument for each %c. Its warnings about the book (not those of the bootstrap) go out with the traces.
+        const styled = /^%c(WARN|ERROR)%c [^ ]*%c /;
+        for (const level of ["log", "warn", "error"]) {
             const original = console[level].bind(console);
             console[level] = (...args) => {
-                if (typeof args[0] === "string" && args[0].startsWith("%c")) {
-                    traced(args[0].replace(/%c/g, ""));
+                if (typeof args[0] === "string" && movie && movie.bookRuns) {
+                    const found = styled.exec(args[0]);
+                    if (found) traced(found[1] + " " + args[0].substring(found[0].length));
                 }
                 original(...args);
             };
@@ -333,7 +334,7 @@ window.qorv = (() => {
             urlRewriteRules: [],
         };
         if (options.backgroundColor) config.backgroundColor = options.backgroundColor;
-        if (tracing) config.logLevel = "info";
+        if (tracing) config.logLevel = "warn";
         const m = movie;
         api.load(config).then(() => {
             // The player exists now; the bootstrap has not run yet, so no line of the book is missed.
@@ -343,7 +344,7 @@ window.qorv = (() => {
             log(text);
             fail(m, text);
         });
-        setTimeout(() => poll(m), pollMs);
+        watchStart(m);
     }
 
     function fail(m, text) {
@@ -354,24 +355,28 @@ window.qorv = (() => {
     }
 
     // The book replaces the bootstrap movie on level 0, but not at once: loadMovieNum first empties level 0
-    // and puts an empty stand-in in its place until the book's file has arrived. The bootstrap says when
-    // the book has become level 0.
-    function poll(m) {
-        if (movie !== m || m.state !== "booting") return;
-        if (callMovie("__qorv_ready") === true) {
+    // and puts an empty stand-in in its place until the book's file has arrived. The bootstrap calls this
+    // the moment the book has become level 0, from inside Ruffle, so the rest waits for a task of its own.
+    function handedOver() {
+        const m = movie;
+        if (!m || m.state !== "booting" || m.bookRuns) return;
+        m.bookRuns = true;
+        setTimeout(() => {
+            if (movie !== m || m.state !== "booting") return;
             m.state = "playing";
             showLoading(false);
             if (host) host.movieStarted();
             schedule();
-            return;
-        }
-        if (performance.now() - m.started > bootTimeoutMs) {
+        }, 0);
+    }
+
+    function watchStart(m) {
+        setTimeout(() => {
+            if (movie !== m || m.state !== "booting") return;
             const text = "The movie did not start: " + decodeURI(m.book.split("?")[0]);
             log(text);
             fail(m, text);
-            return;
-        }
-        setTimeout(() => poll(m), pollMs);
+        }, bootTimeoutMs);
     }
 
     function execute(op) {
@@ -444,5 +449,5 @@ window.qorv = (() => {
         });
     });
 
-    return { post, missing };
+    return { post, missing, handedOver };
 })();

@@ -8,7 +8,8 @@ namespace {
 
 // Ruffle runs the listener as a function of the book's version: for a book of version 5 it is no closure
 // and sees only what version 5 has. So it finds everything it needs on its listener object (this):
-// vars (name, value, name, value, ...), first (where the pairs after $version start) and handedOver.
+// vars (name, value, name, value, ...), first (where the pairs after $version start) and page
+// (ExternalInterface).
 //
 // onLoadComplete(target): called the moment the book has become level 0 (target), after Ruffle has copied
 // every key of the old level 0 (the stand-in it showed while the book's file arrived), own and inherited,
@@ -16,8 +17,9 @@ namespace {
 // variables, so every key listed is deleted; then the variables come back in a fresh level 0's order:
 //   var version = target.$version;
 //   for (k in target) delete target[k];
+//   target.__proto__ = the book's MovieClip.prototype (below);
 //   pairs [0, this.first); target.$version = version; pairs [this.first, this.vars.length);
-//   this.handedOver = true;
+//   this.page.call(kBootstrapHandedOverFunction);
 Actions handOver(const Function2& f) {
     const Register self{1};
     const Register target{f.paramRegister(0)};
@@ -32,6 +34,26 @@ Actions handOver(const Function2& f) {
     a.bind(nextKey).storeRegister(key.index).push(Null{}).equals2().if_(keysDone);
     a.push({target, key}).deleteMember().pop().jump(nextKey);
     a.bind(keysDone);
+
+    // Ruffle keeps two sets of built-in objects, one for versions up to 6 and one for later versions, and
+    // the copy gave level 0 the bootstrap's MovieClip.prototype. The right one is that of a clip of the book;
+    // for a book of version 5 this function runs as one of version 5, which has no createEmptyMovieClip but
+    // sees the book's own MovieClip:
+    //   if (target.createEmptyMovieClip) {
+    //       var probe = target.createEmptyMovieClip(<probe>, 1048575);
+    //       target.__proto__ = probe.__proto__;
+    //       probe.removeMovieClip();
+    //   } else target.__proto__ = MovieClip.prototype;
+    const Label noClips = a.newLabel();
+    const Label protoDone = a.newLabel();
+    a.push({target, "createEmptyMovieClip"}).getMember().not_().if_(noClips);
+    a.push({1048575, kBootstrapProbeClip, 2, target, "createEmptyMovieClip"}).callMethod();
+    a.storeRegister(key.index).pop();
+    a.push({target, "__proto__", key, "__proto__"}).getMember().setMember();
+    a.push({0, key, "removeMovieClip"}).callMethod().pop().jump(protoDone);
+    a.bind(noClips);
+    a.push({target, "__proto__", "MovieClip"}).getVariable().push("prototype").getMember().setMember();
+    a.bind(protoDone);
 
     const auto pushVars = [&] { a.push({self, "vars"}).getMember(); };
     // target[vars[i]] = vars[i + 1] for i in [i, end) by twos
@@ -52,17 +74,19 @@ Actions handOver(const Function2& f) {
     a.push(0).storeRegister(i.index).pop();
     definePairs([&](Actions& e) { e.push({self, "first"}).getMember(); });
     a.push({target, "$version", version}).setMember();
-    definePairs([&](Actions& e) {
-        e.push({self, "vars"}).getMember().push("length").getMember();
-    });
-    a.push({self, "handedOver", true}).setMember();
+    definePairs([&](Actions& e) { e.push({self, "vars"}).getMember().push("length").getMember(); });
+    a.push({kBootstrapHandedOverFunction, 1, self, "page"}).getMember().push("call").callMethod().pop();
     return a;
 }
 
-// flash.external.ExternalInterface.addCallback(name, instance, function); the function and then the
-// instance are on the stack.
+void pushExternalInterface(Actions& a) {
+    a.push("flash").getVariable().push("external").getMember().push("ExternalInterface").getMember();
+}
+
+// ExternalInterface.addCallback(name, null, function); the function is on the stack.
 void addCallback(Actions& a, const char* name) {
-    a.push({name, 3, "flash"}).getVariable().push("external").getMember().push("ExternalInterface").getMember();
+    a.push({Null{}, name, 3});
+    pushExternalInterface(a);
     a.push("addCallback").callMethod().pop();
 }
 
@@ -76,7 +100,9 @@ Actions boot() {
     a.push({0, "Object"}).newObject().storeRegister(listener.index).pop();
     a.push({listener, "vars", 0, "Array"}).newObject().setMember();
     a.push({listener, "first", kBootstrapFirstCount}).getVariable().toNumber().push(2).multiply().setMember();
-    a.push({listener, "handedOver", false}).setMember();
+    a.push(listener).push("page");
+    pushExternalInterface(a);
+    a.setMember();
 
     // for (i = 0; i < Number(__qorv_count); ++i) vars.push(eval(__qorv_k + i), eval(__qorv_v + i));
     a.push(0).storeRegister(i.index).pop();
@@ -89,34 +115,24 @@ Actions boot() {
     a.push(i).increment().storeRegister(i.index).pop().jump(loop);
     a.bind(done);
 
-    // set(name, value) sets a variable and answers true; get(name) answers a variable's value; ready()
-    // answers whether the book is level 0.
+    // set(name, value) sets a variable and answers true; get(name) answers a variable's value.
     Function2 set{.name = "", .params = {"name", "value"}};
     Actions setBody;
     setBody.push({Register{set.paramRegister(0)}, Register{set.paramRegister(1)}}).setVariable();
     setBody.push(true).return_();
-    a.defineFunction2(set, setBody).push(Null{});
+    a.defineFunction2(set, setBody);
     addCallback(a, kBootstrapSetCallback);
 
     Function2 get{.name = "", .params = {"name"}};
     Actions getBody;
     getBody.push(Register{get.paramRegister(0)}).getVariable().return_();
-    a.defineFunction2(get, getBody).push(Null{});
+    a.defineFunction2(get, getBody);
     addCallback(a, kBootstrapGetCallback);
-
-    Function2 ready{.name = "", .params = {}, .preloadThis = true, .suppressThis = false};
-    Actions readyBody;
-    readyBody.push({Register{1}, "handedOver"}).getMember().return_();
-    a.defineFunction2(ready, readyBody).push(listener);
-    addCallback(a, kBootstrapReadyCallback);
 
     // listener.onLoadComplete = handOver; var loader = new MovieClipLoader(); loader.addListener(listener);
     // if (__qorv_book) loader.loadClip(__qorv_book, 0);
-    Function2 complete{.name = "",
-                       .params = {"target"},
-                       .localRegisters = 3,
-                       .preloadThis = true,
-                       .suppressThis = false};
+    Function2 complete{
+        .name = "", .params = {"target"}, .localRegisters = 3, .preloadThis = true, .suppressThis = false};
     a.push({listener, "onLoadComplete"}).defineFunction2(complete, handOver(complete)).setMember();
     a.push({0, "MovieClipLoader"}).newObject().storeRegister(i.index).pop();
     a.push({listener, 1, i, "addListener"}).callMethod().pop();

@@ -6,8 +6,7 @@
 // The fixed movie the player starts with. It gives the page the variable access Ruffle lacks, through
 // ExternalInterface callbacks that outlive the book replacing _level0:
 //   kBootstrapSetCallback(name, value) sets a variable and answers true;
-//   kBootstrapGetCallback(name) answers a variable's value;
-//   kBootstrapReadyCallback() answers true once the book is _level0.
+//   kBootstrapGetCallback(name) answers a variable's value.
 // Then it loads the book whose URL the page passes as the FlashVars variable kBootstrapBookVariable into
 // _level0 (without that variable it only waits), and stops.
 //
@@ -16,13 +15,15 @@
 // the book's first frame: it deletes every own key of the new _level0 and gives it the keys a fresh level 0
 // has, in their order: kBootstrapVariableCount name/value pairs passed in kBootstrapNamePrefix<i> and
 // kBootstrapValuePrefix<i>, of which the first kBootstrapFirstCount (the book URL's query, then its
-// FlashVars) come before $version and the rest (variables set before the movie ran) after it.
+// FlashVars) come before $version and the rest (variables set before the movie ran) after it. Then it calls
+// the page's function kBootstrapHandedOverFunction through ExternalInterface.
 namespace swf {
 
 inline constexpr const char* kBootstrapSetCallback = "__qorv_set";
 inline constexpr const char* kBootstrapGetCallback = "__qorv_get";
-inline constexpr const char* kBootstrapReadyCallback = "__qorv_ready";
+inline constexpr const char* kBootstrapHandedOverFunction = "qorv.handedOver";
 inline constexpr const char* kBootstrapBookVariable = "__qorv_book";
+inline constexpr const char* kBootstrapProbeClip = "__qorv_probe";
 inline constexpr const char* kBootstrapVariableCount = "__qorv_count";
 inline constexpr const char* kBootstrapFirstCount = "__qorv_first";
 inline constexpr const char* kBootstrapNamePrefix = "__qorv_k";

@@ -619,9 +619,10 @@ TEST(SwfBootstrap, OneFrameThatNamesWhatThePageUses) {
         return std::search(code.begin(), code.end(), needle.begin(), needle.end()) != code.end();
     };
     // What the page relies on by name; what the movie does with them the player's tests show.
-    for (const char* name : {swf::kBootstrapSetCallback, swf::kBootstrapGetCallback, swf::kBootstrapReadyCallback,
-                             swf::kBootstrapBookVariable, swf::kBootstrapVariableCount, swf::kBootstrapFirstCount,
-                             swf::kBootstrapNamePrefix, swf::kBootstrapValuePrefix}) {
+    for (const char* name :
+         {swf::kBootstrapSetCallback, swf::kBootstrapGetCallback, swf::kBootstrapHandedOverFunction,
+          swf::kBootstrapBookVariable, swf::kBootstrapVariableCount, swf::kBootstrapFirstCount,
+          swf::kBootstrapNamePrefix, swf::kBootstrapValuePrefix}) {
         EXPECT_TRUE(contains(name)) << name;
     }
     EXPECT_EQ(code.end()[-2], 0x07) << "ends with Stop";
