@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -295,14 +296,15 @@ TEST(Traces, AMovieSeesWhatItSeesInRuffleAlone) {
     EXPECT_EQ(viewer.join('\n').toStdString(), alone.join('\n').toStdString());
 }
 
-// --trace prints every line as the movie traced it, in order, a burst of 10,000 in one frame included;
-// without it nothing is printed.
+// --trace prints every line as the movie traced it, and Ruffle's warnings, in order, a burst of 10,000 in
+// one frame included; without it nothing is printed.
 TEST(Traces, EveryLineArrivesUnchangedAndInOrder) {
     Shelf shelf;
     const auto script = [](Actions& a) {
         for (const char* text : {"한글 트레이스", "%2A", "%1", "", "two\nlines", "tab\there"}) {
             a.push(text).trace();
         }
+        a.gotoLabel("%2A"); // a label the movie does not have: Ruffle warns
         // for (i = 0; i < 10000; ++i) trace("line " + i);
         a.push(0).storeRegister(1).pop();
         const swf::Label loop = a.newLabel();
@@ -318,14 +320,23 @@ TEST(Traces, EveryLineArrivesUnchangedAndInOrder) {
     for (const char* text : {"한글 트레이스", "%2A", "%1", "", "two", "lines", "tab\there"}) {
         expected << kMain + QString::fromUtf8(text);
     }
+    expected << kMain + QStringLiteral("WARN GoToLabel: Frame label '\"%2A\"' not found");
     for (int i = 0; i < 10000; ++i) {
         expected << kMain + QStringLiteral("line %1").arg(i);
     }
     expected << kMain + QStringLiteral("end");
 
-    ASSERT_TRUE(shelf.start(mainLine("ready", ""), {"--trace"})) << shelf.log().toStdString();
+    // The page's console, with the warning in it, reaches the log as the page wrote it, "%2A" included.
+    qputenv("QORV_PLAYER_CONSOLE", "1");
+    const bool started = shelf.start(mainLine("ready", ""), {"--trace"});
+    qunsetenv("QORV_PLAYER_CONSOLE");
+    ASSERT_TRUE(started) << shelf.log().toStdString();
     ASSERT_TRUE(shelf.waitLine(kMain + "end")) << shelf.log().toStdString();
-    EXPECT_EQ(traceLines(shelf.lines()), expected);
+    const QStringList lines = shelf.lines();
+    EXPECT_EQ(traceLines(lines), expected);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith("[RufflePlayer] page: ") && line.contains("Frame label '\"%2A\"' not found");
+    })) << shelf.log().toStdString();
     shelf.stop();
 
     Shelf quiet;
