@@ -220,7 +220,7 @@ void RufflePlayer::printTraces(const QJsonArray& lines) {
          QLatin1String("] "))
             .toUtf8();
     QByteArray out;
-    for (const QJsonValue& value : lines) {
+    for (const auto& value : lines) {
         const QByteArray text = value.toString().toUtf8();
         qsizetype from = 0;
         while (true) {
