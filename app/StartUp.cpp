@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -21,6 +22,15 @@ namespace {
 
 QSettings memory() {
     return QSettings(QStringLiteral("qorv"), QStringLiteral("qorv-viewer"));
+}
+
+// Installs a translator that loaded its texts; one that did not is dropped.
+void installIfLoaded(QTranslator* translator, bool loaded) {
+    if (loaded) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
 }
 
 } // namespace
@@ -42,15 +52,16 @@ void quietLogging() {
 
 void installTranslations(QCoreApplication& app) {
     const QLocale locale;
+    // Qt's own texts (the buttons and labels of file dialogs and message boxes) in the reader's language,
+    // from the translations the system's Qt ships (Debian: qt6-translations-l10n).
+    auto* qt = new QTranslator(&app);
+    installIfLoaded(qt, qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
     if (locale.language() != QLocale::Korean) {
-        return; // the texts are written in English
+        return; // the program's texts are written in English
     }
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral(":/i18n/qorv_ko.qm"))) {
-        QCoreApplication::installTranslator(translator);
-    } else {
-        delete translator;
-    }
+    auto* own = new QTranslator(&app);
+    installIfLoaded(own, own->load(QStringLiteral(":/i18n/qorv_ko.qm")));
 }
 
 QString helpText() {

@@ -13,7 +13,8 @@ namespace startup {
 // QT_LOGGING_RULES asks for it.
 void quietLogging();
 
-// Korean texts under a ko_* locale, English otherwise. Texts the books rely on are never translated.
+// The program's texts in Korean under a ko_* locale, English otherwise; Qt's own texts in the reader's
+// language wherever Qt has a translation. Texts the books rely on are never translated.
 void installTranslations(QCoreApplication& app);
 
 QString helpText();

@@ -13,7 +13,7 @@ packages=(
     xvfb xauth x11-utils wmctrl imagemagick fonts-nanum libxcb1-dev
     openbox xdotool xclip dbus-x11 ibus ibus-hangul
     xdg-utils shared-mime-info
-    qt6-l10n-tools lintian desktop-file-utils appstream dpkg-dev fakeroot
+    qt6-l10n-tools qt6-translations-l10n lintian desktop-file-utils appstream dpkg-dev fakeroot
     pulseaudio pulseaudio-utils sox ffmpeg
     nodejs npm
     clang clang-format libclang-rt-14-dev llvm-14

@@ -147,7 +147,7 @@ check_info ko_KR.UTF-8 --help "사용법: qorv-viewer [책] [-p쪽]"
 check_info C.UTF-8 --version "qorv-viewer $version"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in fonts-nanum libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6; do
+for needed in fonts-nanum qt6-translations-l10n libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6; do
     if grep -qE "(^|, )$needed( |,|$)" <<<"$depends"; then pass "depends on $needed"; else fail "no dependency on $needed: $depends"; fi
 done
 

@@ -26,6 +26,14 @@ QString run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+void screenshot(const QString& name) {
+    const QString folder = qEnvironmentVariable("QORV_DESKTOP_SHOTS");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        run(QStringLiteral("import"), {"-window", "root", folder + "/" + name + ".png"});
+    }
+}
+
 // The root window names the window manager's check window; a window manager that has gone leaves the
 // property behind, so the check window itself must still be there.
 bool windowManagerRuns() {
@@ -251,6 +259,12 @@ bool Shelf::start(const QString& firstCommandLine, const QStringList& arguments,
     env.insert("XDG_DATA_HOME", dir_.path() + "/data");
     env.insert("XDG_DATA_DIRS", dir_.path() + "/data:/usr/local/share:/usr/share");
     env.insert("QT_LOGGING_RULES", "qorv.dialogs.debug=true");
+    if (!lang_.isEmpty()) {
+        env.insert("LANG", lang_);
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+    }
     QDir().mkpath(dir_.path() + "/tmp");
     env.insert("TMPDIR", dir_.path() + "/tmp");
     viewer_.setProcessEnvironment(env);

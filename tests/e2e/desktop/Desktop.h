@@ -28,6 +28,10 @@ inline constexpr int kStepMs = 20000;
 // Runs a tool and returns its standard output, trimmed; empty when it did not finish within 10 s.
 QString run(const QString& program, const QStringList& arguments);
 
+// Saves a picture of the whole screen as <name>.png in the folder QORV_DESKTOP_SHOTS names, to be looked
+// at; nothing when it is unset.
+void screenshot(const QString& name);
+
 // True when an EWMH window manager runs on the display.
 bool windowManagerRuns();
 
@@ -106,6 +110,10 @@ public:
     void writeMovie(const QString& name, const bookbuilder::Book& book);
     void writeMovie(const QString& name, const std::vector<std::uint8_t>& movie);
 
+    // The viewer starts under this locale (LANG; LC_ALL, LC_MESSAGES and LANGUAGE unset) instead of the
+    // test's own.
+    void setLanguage(const QString& lang) { lang_ = lang; }
+
     // Starts the viewer (with arguments, if any) and waits for the movie's first command. A wrapper is a
     // command that ends by executing the rest of its arguments (the viewer and its arguments) in its own
     // process, which keeps its process id.
@@ -147,6 +155,7 @@ private:
     static bool press(const QString& window, const char* key);
 
     QTemporaryDir dir_;
+    QString lang_;
     QProcess viewer_;
     QByteArray log_;
 };
