@@ -18,6 +18,8 @@ public slots:
     void reply(int id, const QString& value) { emit answered(id, value); }
     void movieStarted() { emit started(); }
     void message(const QString& text) { emit log(text); }
+    // The context menu the reader opened: its items' texts, "|" between them, "-" for a separator.
+    void menuShown(const QString& items) { emit menu(items); }
 
 signals:
     void ready();
@@ -25,4 +27,5 @@ signals:
     void answered(int id, const QString& value);
     void started();
     void log(const QString& text);
+    void menu(const QString& items);
 };

@@ -389,5 +389,5 @@ window.qorv = (() => {
         });
     });
 
-    return { post, missing };
+    return { post, missing, menuShown: (items) => host && host.menuShown(items) };
 })();

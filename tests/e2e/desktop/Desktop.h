@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QPoint>
+#include <QPointF>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -82,6 +83,15 @@ struct StepBook {
     QRect fieldRect() const { return QRect(20, 20, width - 40, 40); }
 };
 std::vector<std::uint8_t> stepMovie(const StepBook& book);
+
+// The window's client area shows the step movie's stage, painted at the window's present size: its
+// middle and the middle of its top edge (the stage fills the height of these windows). A click made
+// before then can be lost while the page takes its new size.
+bool painted(const QString& id);
+
+// Where a point of the step movie's stage lies in the window's client area, the player showing the whole
+// stage in the middle of its area.
+QPoint onStage(const QString& id, const StepBook& book, QPointF stagePoint);
 
 // A folder with a copy of the executable (so that the folder is the application folder the commands
 // name files in), books, stand-in programs first on PATH, and a mimeapps.list that sends PDF documents

@@ -146,7 +146,7 @@ private:
 TEST(FaultsE2E, MissingPlayerFileIsNamedInTheWindow) {
     ASSERT_FALSE(qgetenv("QORV_RUFFLE_DIR").isEmpty());
     for (const char* file : {"ruffle.js", "qorv-player.html", "qorv-player.js", "qorv-ruffle-options.js",
-                             "qorv-ime.js", "qorv-bootstrap.swf"}) {
+                             "qorv-ime.js", "qorv-menu.js", "qorv-bootstrap.swf"}) {
         SCOPED_TRACE(file);
         Book book;
         playerfixtures::save(playerfixtures::quietMovie(), book.movie());
