@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/StartUp.h"
 
 #include <QApplication>
@@ -85,7 +86,13 @@ QString helpText() {
 }
 
 QString versionText() {
-    return QStringLiteral("qorv-viewer %1\n").arg(QStringLiteral(QORV_VERSION));
+    return QStringLiteral("qorv-viewer %1\n").arg(QStringLiteral(QORV_VERSION)) +
+           QCoreApplication::translate(
+               "StartUp", "Copyright (C) 2026 QORV maintainers\n"
+                          "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n"
+                          "The movies play in Ruffle, licensed under MIT or Apache-2.0.\n");
 }
 
 std::optional<QString> askForBook(const QString& folder) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -18,6 +19,7 @@ void quietLogging();
 void installTranslations(QCoreApplication& app);
 
 QString helpText();
+// The version, the copyright and the licence.
 QString versionText();
 
 // The open dialog for a book, starting in folder (the last folder used when empty); the chosen path, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes qorv-menu-captions.js for the player page: the captions Ruffle's engine gives the items it puts in
 // a movie's context menu itself, in every language the engine was built with, read from the engine's
 // WebAssembly files (its translations are kept there as text, "context-menu-play = Play" a line).
@@ -20,6 +21,8 @@ if (missing.length > 0) {
     process.exit(1);
 }
 const table = Object.fromEntries(keys.map((key) => [key, [...found[key]].sort()]));
-writeFileSync(output, "// Written by the build (player/menu-captions.mjs) from Ruffle's engine: the captions of its own\n" +
-                      "// context menu items in every language it knows.\n" +
+// The captions are Ruffle's translations, and keep Ruffle's licence.
+writeFileSync(output, "// SPDX-License-Identifier: MIT OR Apache-2.0\n" +
+                      "// Written by the build (player/menu-captions.mjs) from Ruffle's engine: the captions of its own\n" +
+                      "// context menu items in every language it knows (Ruffle's translations, under Ruffle's licence).\n" +
                       "window.qorvMenuCaptions = " + JSON.stringify(table) + ";\n");

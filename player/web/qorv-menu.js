@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's context menu as books were made for: the movie's own items (ContextMenu.customItems) at the
 // top, then the player's items that make sense in a book (play, rewind, forward and back, quality; cut,
 // copy and paste over a text field), in the language Ruffle speaks for the reader. Nothing else of Ruffle's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Ruffle settings every page of this project plays movies with: the viewer's player page, the
 // benchmarks' page of Ruffle alone and the SWF writer's check page. Movies talk to the host through
 // fscommand and ExternalInterface (allowScriptAccess); Ruffle's own overlays and link opening stay off; the

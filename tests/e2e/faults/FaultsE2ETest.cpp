@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window started on a broken installation or a broken book: it opens, shows what is wrong in
 // the player's place, and stays in the reader's hands (it answers, it asks before closing).
 
