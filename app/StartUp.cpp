@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/StartUp.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -21,6 +23,15 @@ namespace {
 
 QSettings memory() {
     return QSettings(QStringLiteral("qorv"), QStringLiteral("qorv-viewer"));
+}
+
+// Installs a translator that loaded its texts; one that did not is dropped.
+void installIfLoaded(QTranslator* translator, bool loaded) {
+    if (loaded) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
 }
 
 } // namespace
@@ -42,15 +53,16 @@ void quietLogging() {
 
 void installTranslations(QCoreApplication& app) {
     const QLocale locale;
+    // Qt's own texts (the buttons and labels of file dialogs and message boxes) in the reader's language,
+    // from the translations the system's Qt ships (Debian: qt6-translations-l10n).
+    auto* qt = new QTranslator(&app);
+    installIfLoaded(qt, qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
     if (locale.language() != QLocale::Korean) {
-        return; // the texts are written in English
+        return; // the program's texts are written in English
     }
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral(":/i18n/qorv_ko.qm"))) {
-        QCoreApplication::installTranslator(translator);
-    } else {
-        delete translator;
-    }
+    auto* own = new QTranslator(&app);
+    installIfLoaded(own, own->load(QStringLiteral(":/i18n/qorv_ko.qm")));
 }
 
 QString helpText() {
@@ -76,7 +88,13 @@ QString helpText() {
 }
 
 QString versionText() {
-    return QStringLiteral("qorv-viewer %1\n").arg(QStringLiteral(QORV_VERSION));
+    return QStringLiteral("qorv-viewer %1\n").arg(QStringLiteral(QORV_VERSION)) +
+           QCoreApplication::translate(
+               "StartUp", "Copyright (C) 2026 QORV maintainers\n"
+                          "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n"
+                          "The movies play in Ruffle, licensed under MIT or Apache-2.0.\n");
 }
 
 std::optional<QString> askForBook(const QString& folder) {

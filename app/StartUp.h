@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -13,10 +14,12 @@ namespace startup {
 // QT_LOGGING_RULES asks for it.
 void quietLogging();
 
-// Korean texts under a ko_* locale, English otherwise. Texts the books rely on are never translated.
+// The program's texts in Korean under a ko_* locale, English otherwise; Qt's own texts in the reader's
+// language wherever Qt has a translation. Texts the books rely on are never translated.
 void installTranslations(QCoreApplication& app);
 
 QString helpText();
+// The version, the copyright and the licence.
 QString versionText();
 
 // The open dialog for a book, starting in folder (the last folder used when empty); the chosen path, or

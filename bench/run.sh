@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every benchmark of the project and ends with one table: each speed or memory figure next to its
 # reference and their ratio (ours / reference). Benchmarks print figures; nothing here passes or fails on a
 # figure.

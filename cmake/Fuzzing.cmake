@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # libFuzzer builds (QORV_BUILD_FUZZ, the "fuzz" preset): everything compiled from here on carries the
 # fuzzer's coverage instrumentation and the address and undefined-behaviour sanitizers; only the fuzz
 # targets link the fuzzer's own main (fuzz/CMakeLists.txt). Qt's libraries stay uninstrumented.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program is built in layers, one static library per source folder, each linking only the layers below
 # it. A source names a header by its folder ("services/notes/TextNotes.h"), and a layer's include path holds
 # only a view of its own folder: a build-tree folder with one link, <folder> -> the source folder. A layer

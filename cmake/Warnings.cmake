@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The test command builds with QORV_WARNINGS_AS_ERRORS=ON, so a warning in our own code fails it; a plain
 # build (a packager's, a newer compiler's) only shows them.
 option(QORV_WARNINGS_AS_ERRORS "Fail the build on a warning in the project's own code" OFF)

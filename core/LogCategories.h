@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QLoggingCategory>
@@ -8,4 +9,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlayer)    // qorv.player: movies handed to the pla
 Q_DECLARE_LOGGING_CATEGORY(lcFiles)     // qorv.files: files copied out and documents opened
 Q_DECLARE_LOGGING_CATEGORY(lcRecording) // qorv.recording: recordings started, stopped, written
 Q_DECLARE_LOGGING_CATEGORY(lcPopups)    // qorv.popups: movies opened in pop-ups and the main window
-Q_DECLARE_LOGGING_CATEGORY(lcDialogs) // qorv.dialogs: what each message box and file dialog shows the reader
+Q_DECLARE_LOGGING_CATEGORY(lcDialogs)   // qorv.dialogs: what each box, file dialog and context menu shows

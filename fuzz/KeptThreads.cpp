@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Built without the fuzzer's coverage instrumentation (fuzz/CMakeLists.txt): whether a thread was free or had
 // to be made depends on the inputs before, and must not count as what an input reached.
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pop-up window's commands: each input is a short sequence of commands (see FuzzSupport.h for the
 // format) run through the real pop-up dispatcher and services, with fakes for dialogs, shell and sound
 // device; the pop-up then closes and makes its calls into the main window's movie.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands: each input is a short sequence of commands (see FuzzSupport.h for the
 // format) run through the real dispatcher and services, with fake player, dialogs, drives, shell,
 // registry and sound device, in a folder tree that is put back after every input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page-variable file: the input is the file's bytes. They are parsed in memory and, through a real
 // file, by opening the book as the main window does (title, size and position from the file).
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scrap assembler: each input is a sequence of scrap calls (see FuzzSupport.h for the format) on one
 // assembler whose pixel text is capped at 16 KiB, with a save dialog that cancels or saves to a folder.
 // The time of an input goes into walking its pixel text, so a small cap keeps runs fast; 16 KiB still

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's file boundary: which local file answers a movie's request. The input is the path of a
 // request URL as the movie may write it (percent-encoding, backslashes, "..", case variants, NUL, long
 // names); "@T" in it stands for the tree's root, "@B" for the book folder, "@A" for the allowed folder, so

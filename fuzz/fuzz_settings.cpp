@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: the input is the file's bytes. Read in memory and from a real file the way the main
 // window reads it, then interpreted the way the windows use the values.
 #include "FuzzSupport.h"

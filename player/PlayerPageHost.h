@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QJsonArray>
@@ -20,6 +21,8 @@ public slots:
     void message(const QString& text) { emit log(text); }
     // The movie's trace() lines and the player's warnings, in order (only when tracing is on).
     void traces(const QJsonArray& lines) { emit traced(lines); }
+    // The context menu the reader opened: its items' texts, "|" between them, "-" for a separator.
+    void menuShown(const QString& items) { emit menu(items); }
 
 signals:
     void ready();
@@ -28,4 +31,5 @@ signals:
     void started();
     void log(const QString& text);
     void traced(const QJsonArray& lines);
+    void menu(const QString& items);
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/RufflePlayer.h"
 
 #include "core/DebugOutput.h"
@@ -33,8 +34,9 @@
 
 namespace {
 
-const char* const requiredFiles[] = {"qorv-player.html", "qorv-player.js",     "qorv-ruffle-options.js",
-                                     "qorv-ime.js",      "qorv-bootstrap.swf", "ruffle.js"};
+const char* const requiredFiles[] = {"qorv-player.html", "qorv-player.js", "qorv-ruffle-options.js",
+                                     "qorv-ime.js",      "qorv-menu.js",   "qorv-bootstrap.swf",
+                                     "ruffle.js"};
 
 // Passes the page's own errors (Ruffle reports its failures there) to the program's log.
 class PlayerPage : public QWebEnginePage {
@@ -166,6 +168,8 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     connect(host_, &PlayerPageHost::traced, this, &RufflePlayer::printTraces);
     connect(host_, &PlayerPageHost::log, this,
             [this](const QString& text) { debug_.line(QStringLiteral("[RufflePlayer] ") + text); });
+    connect(host_, &PlayerPageHost::menu, this,
+            [](const QString& items) { qCDebug(lcDialogs).noquote() << "menu" << items; });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int code) {
                 // The movie is gone; a fresh page shows why and takes the next Movie. Pending calls give up

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Style gate: every tracked C++ file is laid out as .clang-format says, and the production sources (not
 # tests, benchmarks, fuzz targets, tools or examples) pass the checks of .clang-tidy without a finding.
 # Usage: scripts/check-style.sh [build folder, default build]; the folder needs compile_commands.json

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets (preset "fuzz": clang, address and undefined-behaviour sanitizers) and runs
 # each for a bounded time on a copy of its committed corpus. One summary line per target; exits non-zero
 # when any target crashes, leaks or times out (the findings are kept in build-fuzz/findings/).

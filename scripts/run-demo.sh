@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the viewer and opens the demo book. Without a display it starts a private Xvfb, so that the
 # command also works on a machine without a desktop (look at it with a screenshot).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing the viewer need on Debian 12. Safe to run again: it installs
 # only what is missing and says nothing when everything is there.
 set -euo pipefail
@@ -13,7 +14,7 @@ packages=(
     xvfb xauth x11-utils wmctrl imagemagick fonts-nanum libxcb1-dev
     openbox xdotool xclip dbus-x11 ibus ibus-hangul
     xdg-utils shared-mime-info
-    qt6-l10n-tools lintian desktop-file-utils appstream dpkg-dev fakeroot
+    qt6-l10n-tools qt6-translations-l10n lintian desktop-file-utils appstream dpkg-dev fakeroot
     pulseaudio pulseaudio-utils sox ffmpeg
     nodejs npm chromium
     clang clang-format libclang-rt-14-dev llvm-14

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak: the demo book driven by random clicks and keys through the X server for a while (30 minutes by
 # default), the viewer's memory sampled. It ends with the figures: whether the viewer crashed, how many
 # clicks and keys it got and how many commands it handled, and for each run of the viewer the resident

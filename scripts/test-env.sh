@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the test scripts: a private X server under a window manager for the end-to-end tests and the
 # web engine settings it needs, a private session bus with an input method (ibus with its Hangul engine)
 # for the typing tests, and a private sound server for the recording tests. start_test_env may run again

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything with warnings as errors, checks the formatting and runs clang-tidy, then runs the whole
 # test suite: unit and end-to-end tests (under a private Xvfb and PulseAudio), the unit tests again under
 # the address and undefined-behaviour sanitizers, then a bounded run of each fuzz target.
@@ -16,6 +17,7 @@ cmake --build --preset default -j "$jobs"
 
 # clang-format and clang-tidy (.clang-format, .clang-tidy) over our own sources.
 ./scripts/check-style.sh build
+./scripts/check-spdx.sh
 
 source scripts/test-env.sh
 start_test_env

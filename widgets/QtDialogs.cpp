@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/QtDialogs.h"
 
 #include "widgets/FileDownloadFormUnit.h"
@@ -7,10 +8,34 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace {
+
+// The texts of the widgets of kind T that a dialog shows, in the order they were made.
+template <typename T> QString shownTexts(const QDialog& dialog) {
+    QStringList texts;
+    for (const T* widget : dialog.findChildren<T*>()) {
+        if (!widget->isHidden() && !widget->text().isEmpty()) {
+            texts << widget->text();
+        }
+    }
+    return texts.join(QLatin1Char('|'));
+}
+
+// Qt's own texts in a dialog (its buttons; a file dialog's labels), which follow the reader's language.
+void logQtTexts(const QDialog& dialog, bool withLabels) {
+    if (!lcDialogs().isDebugEnabled()) {
+        return;
+    }
+    qCDebug(lcDialogs).noquote() << "buttons" << dialog.objectName() << shownTexts<QPushButton>(dialog);
+    if (withLabels) {
+        qCDebug(lcDialogs).noquote() << "labels" << dialog.objectName() << shownTexts<QLabel>(dialog);
+    }
+}
 
 int execBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
             QMessageBox::StandardButtons buttons, const char* objectName) {
@@ -19,6 +44,7 @@ int execBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, con
     // The texts come from the movie (alerts, file names, failure messages): never markup.
     box.setTextFormat(Qt::PlainText);
     qCDebug(lcDialogs).noquote() << "box" << objectName << "caption" << caption << "text" << text;
+    logQtTexts(box, false);
     return box.exec();
 }
 
@@ -57,6 +83,7 @@ std::optional<QString> QtDialogs::saveFile(SaveDialogState& dialog) {
     fd.selectFile(preset.isAbsolute() ? preset.fileName() : dialog.fileName);
     qCDebug(lcDialogs).noquote() << "save" << dialog.objectName << "filter" << dialog.filter << "file"
                                  << dialog.fileName;
+    logQtTexts(fd, true);
     if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
@@ -71,6 +98,7 @@ std::optional<QString> QtDialogs::chooseFolder() {
     fd.setOption(QFileDialog::ShowDirsOnly);
     fd.setOption(QFileDialog::DontUseNativeDialog);
     qCDebug(lcDialogs).noquote() << "folder FolderDialog1";
+    logQtTexts(fd, true);
     if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -108,5 +108,19 @@ Open a book's start movie (.swf), the Windows program it came with (.exe) or the
 
 책의 시작 무비(.swf), 책과 함께 온 Windows 실행 파일(.exe) 또는 책이 든 폴더를 여십시오.</translation>
     </message>
+    <message>
+        <source>Copyright (C) 2026 QORV maintainers
+License GPLv3+: GNU GPL version 3 or later &lt;https://gnu.org/licenses/gpl.html&gt;.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+The movies play in Ruffle, licensed under MIT or Apache-2.0.
+</source>
+        <translation>Copyright (C) 2026 QORV maintainers
+라이선스 GPLv3+: GNU GPL 버전 3 또는 그 이후 버전 &lt;https://gnu.org/licenses/gpl.html&gt;.
+이 프로그램은 자유 소프트웨어입니다. 자유롭게 고치고 다시 배포할 수 있습니다.
+법이 허용하는 한도에서 어떠한 보증도 없습니다.
+무비는 MIT 또는 Apache-2.0 라이선스인 Ruffle로 재생됩니다.
+</translation>
+    </message>
 </context>
 </TS>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long the capture command takes from the reader's answer in the save dialog to the JPEG file
 // (the wait for the player's repaint, the copy from the screen, the encoding at quality 100 and the
 // write), next to a plain grab of the same screen rectangle saved with QImage at the same quality.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the time one command takes through the main window's dispatch (the command queue, the debug
 // line, the table of command rows and the service behind it) with the unit tests' fake player and window,
 // next to the bare cost of the call the command ends in. Run: build/bench/dispatch/dispatch_bench

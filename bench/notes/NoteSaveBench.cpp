@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times saving one note the way "function_LocalSaveText" does (a part file, its data synced, renamed over
 // the note, the folder synced) against writing the same bytes over the note with no sync and no rename,
 // which is what a crash or a pulled medium can tear. Prints "value <key> <ms>" lines for bench/run.sh.

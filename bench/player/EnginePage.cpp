@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ruffle alone in the viewer's own web engine: a window with one web view showing the URL given, nothing
 // else (no web channel, no served files, no glue). bench/reference/launch-bench.mjs points it at the same
 // reference page it gives headless Chromium, so that the viewer can be compared with Ruffle in the same

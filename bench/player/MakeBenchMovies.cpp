@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the movies the player figures use into a folder, so that the viewer and the reference page in a
 // browser play the very same files: quiet.swf (sends "ready" from its first frame and stops), burst.swf
 // (two rounds, one a frame, of "start", 1000 times "big" with a distinct 50 KB text, "done"), and

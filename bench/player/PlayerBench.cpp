@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of the real player: start-up to the first fscommand, fscommand throughput with 50 KB arguments,
 // the fscommand -> SetVariable -> movie round trip, the memory of the whole process tree, and a movie's
 // flush() of a 10 KB shared object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how much processor time a recording costs and how soon after a stop the content hears of the
 // finished file. Run: build/bench/recording/recording_bench (with PULSE_SERVER set for the real device).
 // The last lines ("value <key> <number> <unit>", "note <key> <text>") are read by bench/run.sh.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and memory from the launch of a process, for the viewer and for Ruffle alone in headless
 // Chromium, on the same movie files; the fscommand throughput of the burst movie's warm round in both (for
 // the viewer through its main window, to the command's line on its standard error); and the viewer's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ruffle alone: one movie in a page with the player settings the viewer's page uses, and nothing else.
 // The first fscommand, and the end of a burst's last round ("start" ... "done" with "1"), are told to the
 // bench's web server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long a full-HD scrap takes from its first data chunk to the JPEG bytes, next to cjpeg on the
 // same pixels, and the peak memory the scrap needs against the size of its pixel text.
 // The last lines ("value <key> <number> <unit>") are read by bench/run.sh.

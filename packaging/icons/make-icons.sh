@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the program's icon as PNG files with ImageMagick (qorv-viewer.svg is the same drawing, for the
 # scalable icon). The PNG files are committed; run this after changing the drawing.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The durable write's operating-system calls on POSIX systems.
 #include "core/DurableFile.h"
 

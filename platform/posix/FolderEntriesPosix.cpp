@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a folder's names on POSIX systems: one readdir() loop, without the per-entry file information
 // that QDirIterator builds, since a look-up without case may read large folders for every path it tries.
 #include "core/FolderEntries.h"

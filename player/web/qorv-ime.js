@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text from an input method (Korean, Japanese, Chinese) for the movie's text fields.
 //
 // Ruffle takes keys from a keydown listener on the window and text from a hidden <input> in the player's

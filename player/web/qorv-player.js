@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page side of the player. The host posts batches of operations (load a movie, set and get variables,
 // call movie functions, stop); they run here one after the other, each in its own task, never inside one of
 // Ruffle's callbacks (Ruffle cannot be re-entered from there). fscommands go back to the host in the order
@@ -449,5 +450,5 @@ window.qorv = (() => {
         });
     });
 
-    return { post, missing, handedOver };
+    return { post, missing, handedOver, menuShown: (items) => host && host.menuShown(items) };
 })();

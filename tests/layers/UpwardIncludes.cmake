@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shows that the layers hold. A scratch copy of the sources is configured; then each row writes one
 # include into a file of a layer and preprocesses that file with its layer's own flags: an include of a
 # layer above must fail at that include, an include of a layer below must go through.

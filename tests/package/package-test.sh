@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a reader gets it: unpacked with dpkg-deb -x into a scratch root and started from
 # there on a book's folder, on a book's Windows program named in other letter case and on a movie alone.
 # Each must play its movie (the movie's first fscommand shows in the viewer's debug output) with the
@@ -145,9 +146,11 @@ check_info() {
 check_info C.UTF-8 --help "Usage: qorv-viewer [BOOK] [-pPAGE]"
 check_info ko_KR.UTF-8 --help "사용법: qorv-viewer [책] [-p쪽]"
 check_info C.UTF-8 --version "qorv-viewer $version"
+check_info C.UTF-8 --version "License GPLv3+: GNU GPL version 3 or later"
+check_info ko_KR.UTF-8 --version "라이선스 GPLv3+: GNU GPL 버전 3 또는 그 이후 버전"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in fonts-nanum libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6; do
+for needed in fonts-nanum qt6-translations-l10n libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6; do
     if grep -qE "(^|, )$needed( |,|$)" <<<"$depends"; then pass "depends on $needed"; else fail "no dependency on $needed: $depends"; fi
 done
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays movies made with the SWF writer in the pinned Ruffle inside headless Chromium and checks what
 # they report: fscommands with constant and computed arguments, jumps, functions, a button click, and
 # the bootstrap's variable callbacks after it has loaded a second movie into _level0. Leaves a

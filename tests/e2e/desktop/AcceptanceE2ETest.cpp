@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Desktop.h"
 
 #include "core/CodePage.h"
@@ -39,19 +40,6 @@ QString saveLine(const QString& dialog, const QString& filter, const QString& fi
 
 QString watchLine(const QString& variable, const QString& value) {
     return mainLine("watch:" + variable, value);
-}
-
-// The window's client area shows the step movie's stage, painted at the window's present size: its
-// middle and the middle of its top edge (the stage fills the height of these windows). A click made
-// before then can be lost while the page takes its new size.
-bool painted(const QString& id) {
-    return QTest::qWaitFor(
-        [&] {
-            const QSize size = inspect(id).client.size();
-            return shows(id, {size.width() / 2, size.height() / 2}, kStepBackground) &&
-                   shows(id, {size.width() / 2, 2}, kStepBackground);
-        },
-        kStepMs);
 }
 
 bool skipWithoutWindowManager() {
@@ -682,14 +670,9 @@ TEST(AcceptanceE2E, ReadersTypeIntoTheMoviesField) {
     ASSERT_FALSE(id.isEmpty());
     ASSERT_TRUE(painted(id));
 
-    // The field's middle, where the player shows the whole stage in the middle of its area.
-    const QSize client = inspect(id).client.size();
-    const double scale = std::min(client.width() / double(book.width), client.height() / double(book.height));
-    const QPointF offset((client.width() - book.width * scale) / 2,
-                         (client.height() - book.height * scale) / 2);
-    const QPointF at = offset + QPointF(book.fieldRect().center()) * scale;
-    run("xdotool", {"mousemove", "--window", id, QString::number(int(at.x())), QString::number(int(at.y())),
-                    "click", "1"});
+    const QPoint at = onStage(id, book, QRectF(book.fieldRect()).center());
+    run("xdotool",
+        {"mousemove", "--window", id, QString::number(at.x()), QString::number(at.y()), "click", "1"});
     struct Row {
         const char* name;
         QStringList keys; // xdotool key names

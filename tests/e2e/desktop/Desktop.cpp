@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Desktop.h"
 
 #include "tools/swf/SwfWriter.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -24,6 +26,14 @@ QString run(const QString& program, const QStringList& arguments) {
         return {};
     }
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void screenshot(const QString& name) {
+    const QString folder = qEnvironmentVariable("QORV_DESKTOP_SHOTS");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        run(QStringLiteral("import"), {"-window", "root", folder + "/" + name + ".png"});
+    }
 }
 
 // The root window names the window manager's check window; a window manager that has gone leaves the
@@ -85,10 +95,16 @@ bool shows(const QString& id, const QPoint& at, const QColor& colour) {
     const QString pixel = run(QStringLiteral("import"),
                               {"-window", "root", "-crop",
                                QStringLiteral("1x1+%1+%2").arg(onScreen.x()).arg(onScreen.y()), "txt:-"});
+    // "# ImageMagick pixel enumeration: 1,1,65535,srgb" and "0,0: (64250,64250,64250)  #FAFAFAFAFAFA grey98":
+    // the tuple in the header's range, since a colour with a name is not written as srgb().
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("srgb\\((\\d+),(\\d+),(\\d+)\\)")).match(pixel);
-    return m.hasMatch() &&
-           QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) == colour;
+        QRegularExpression(QStringLiteral("enumeration: \\d+,\\d+,(\\d+),.*\\n0,0: *\\((\\d+),(\\d+),(\\d+)"))
+            .match(pixel);
+    const int range = m.captured(1).toInt();
+    const auto channel = [&](int i) {
+        return range > 0 ? (m.captured(i).toInt() * 255 + range / 2) / range : -1;
+    };
+    return m.hasMatch() && QColor(channel(2), channel(3), channel(4)) == colour;
 }
 
 QStringList stacking() {
@@ -167,6 +183,24 @@ std::vector<std::uint8_t> stepMovie(const StepBook& book) {
         movie.showFrame();
     }
     return movie.finish();
+}
+
+bool painted(const QString& id) {
+    return QTest::qWaitFor(
+        [&] {
+            const QSize size = inspect(id).client.size();
+            return shows(id, {size.width() / 2, size.height() / 2}, kStepBackground) &&
+                   shows(id, {size.width() / 2, 2}, kStepBackground);
+        },
+        kStepMs);
+}
+
+QPoint onStage(const QString& id, const StepBook& book, QPointF stagePoint) {
+    const QSize client = inspect(id).client.size();
+    const double scale = std::min(client.width() / double(book.width), client.height() / double(book.height));
+    const QPointF offset((client.width() - book.width * scale) / 2,
+                         (client.height() - book.height * scale) / 2);
+    return (offset + stagePoint * scale).toPoint();
 }
 
 Shelf::Shelf() {
@@ -251,6 +285,12 @@ bool Shelf::start(const QString& firstCommandLine, const QStringList& arguments,
     env.insert("XDG_DATA_HOME", dir_.path() + "/data");
     env.insert("XDG_DATA_DIRS", dir_.path() + "/data:/usr/local/share:/usr/share");
     env.insert("QT_LOGGING_RULES", "qorv.dialogs.debug=true");
+    if (!lang_.isEmpty()) {
+        env.insert("LANG", lang_);
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+    }
     QDir().mkpath(dir_.path() + "/tmp");
     env.insert("TMPDIR", dir_.path() + "/tmp");
     viewer_.setProcessEnvironment(env);

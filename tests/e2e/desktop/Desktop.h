@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "examples/BookBuilder.h"
@@ -5,6 +6,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QPoint>
+#include <QPointF>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -27,6 +29,10 @@ inline constexpr int kStepMs = 20000;
 
 // Runs a tool and returns its standard output, trimmed; empty when it did not finish within 10 s.
 QString run(const QString& program, const QStringList& arguments);
+
+// Saves a picture of the whole screen as <name>.png in the folder QORV_DESKTOP_SHOTS names, to be looked
+// at; nothing when it is unset.
+void screenshot(const QString& name);
 
 // True when an EWMH window manager runs on the display.
 bool windowManagerRuns();
@@ -79,6 +85,15 @@ struct StepBook {
 };
 std::vector<std::uint8_t> stepMovie(const StepBook& book);
 
+// The window's client area shows the step movie's stage, painted at the window's present size: its
+// middle and the middle of its top edge (the stage fills the height of these windows). A click made
+// before then can be lost while the page takes its new size.
+bool painted(const QString& id);
+
+// Where a point of the step movie's stage lies in the window's client area, the player showing the whole
+// stage in the middle of its area.
+QPoint onStage(const QString& id, const StepBook& book, QPointF stagePoint);
+
 // A folder with a copy of the executable (so that the folder is the application folder the commands
 // name files in), books, stand-in programs first on PATH, and a mimeapps.list that sends PDF documents
 // to the recording stand-in.
@@ -105,6 +120,10 @@ public:
     void writeBook(const std::vector<std::uint8_t>& movie, const QByteArray& pageVars);
     void writeMovie(const QString& name, const bookbuilder::Book& book);
     void writeMovie(const QString& name, const std::vector<std::uint8_t>& movie);
+
+    // The viewer starts under this locale (LANG; LC_ALL, LC_MESSAGES and LANGUAGE unset) instead of the
+    // test's own.
+    void setLanguage(const QString& lang) { lang_ = lang; }
 
     // Starts the viewer (with arguments, if any) and waits for the movie's first command. A wrapper is a
     // command that ends by executing the rest of its arguments (the viewer and its arguments) in its own
@@ -147,6 +166,7 @@ private:
     static bool press(const QString& window, const char* key);
 
     QTemporaryDir dir_;
+    QString lang_;
     QProcess viewer_;
     QByteArray log_;
 };

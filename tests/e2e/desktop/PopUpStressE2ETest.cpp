@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thirty pop-ups opened and closed one after the other in the real viewer while both cores are kept busy:
 // every pop-up's movie starts and sends its first command. The viewer logs the page's console and every
 // file a page asks for, so a pop-up that stalls shows in the failure's log where it stopped.

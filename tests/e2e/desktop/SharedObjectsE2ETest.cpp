@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A book's local shared objects (SharedObject.getLocal, data, flush) through the real viewer: what a movie
 // keeps is there when the reader starts the book again, after a normal quit, after the viewer was killed
 // right after a flush, from a pop-up, and wherever the book's stick is mounted; books never see each

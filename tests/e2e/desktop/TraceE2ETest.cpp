@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a movie sees of its own level 0, compared with the same movies in the same Ruffle build alone in
 // headless Chromium, and the --trace output authors read it by. The viewer prints every trace() line after
 // the window's name; the page of Ruffle alone (ruffle-alone/) prints them the same way, so the two outputs

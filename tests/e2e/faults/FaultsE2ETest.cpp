@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window started on a broken installation or a broken book: it opens, shows what is wrong in
 // the player's place, and stays in the reader's hands (it answers, it asks before closing).
 
@@ -146,7 +147,7 @@ private:
 TEST(FaultsE2E, MissingPlayerFileIsNamedInTheWindow) {
     ASSERT_FALSE(qgetenv("QORV_RUFFLE_DIR").isEmpty());
     for (const char* file : {"ruffle.js", "qorv-player.html", "qorv-player.js", "qorv-ruffle-options.js",
-                             "qorv-ime.js", "qorv-bootstrap.swf"}) {
+                             "qorv-ime.js", "qorv-menu.js", "qorv-bootstrap.swf"}) {
         SCOPED_TRACE(file);
         Book book;
         playerfixtures::save(playerfixtures::quietMovie(), book.movie());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hostile book run in the real main window with the real player: a movie that opens pop-ups or starts
 // programs in a loop gets no more than the bounds allow, one debug line says what was refused, and the
 // window stays in the reader's hands.

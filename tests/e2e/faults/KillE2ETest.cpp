@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program killed at random moments while its movie saves in a loop: whatever moment the kill
 // falls on, the target file is exactly one of the two contents the movie alternates, and the part files
 // of killed runs do not pile up beside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A movie that sends ten thousand commands as fast as it can, in the real main window: each command is
 // logged once and in order, and the host's memory comes back to where it was once they are handled.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlayerFixtures.h"
 #include "content/ContentCalls.h"
 #include "player/RufflePlayer.h"

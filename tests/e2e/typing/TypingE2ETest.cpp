@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing into a movie's text fields as a reader does: keys through the X server (xdotool), Korean through
 // the input method of the test environment (ibus with its Hangul engine, 2-set layout), checked by the
 // movie's own echo of its fields. Skips without that input method (scripts/test-env.sh starts it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window capture on a real X display: a top-level window whose player paints known colours, scripted
 // answers instead of the save dialog, and the saved JPEG read back with the JPEG library.
 #include "widgets/WindowCapture.h"

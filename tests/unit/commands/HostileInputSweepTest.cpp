@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/ChildDispatch.h"
 #include "commands/CommandTable.h"
 #include "core/Dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/MainDispatch.h"
 #include "core/QorvError.h"
 #include "unit/fakes/FakeMainHost.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reads an MP3 file the way a strict player would: frame by frame from the first byte to the last, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A movie floods the main window with commands while one of them waits on a dialog: every command is
 // logged once, in the order it was sent, the failing ones among them end in their error box without
 // stopping the rest, and once the flood is handled the next command runs at once.

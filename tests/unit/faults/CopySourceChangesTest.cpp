@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The book file being copied changes under the copy, between two of its chunks: it is cut short or it
 // goes away. A copy must never report success for a file shorter than the one it started on, and a copy
 // that fails leaves the old target as it was and nothing beside it.

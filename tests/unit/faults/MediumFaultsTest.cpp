@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands that write for the reader, sent through the main window's dispatcher onto a medium that is
 // read-only or full. Each must end with its own answer (its message, its reply, its error box or its
 // silence), leave what the medium held before exactly as it was, and leave no half-written or temporary

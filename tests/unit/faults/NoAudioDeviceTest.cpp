@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No sound-capture device: the movie's recording start, from the main window or a pop-up, ends in the
 // standard error box; the stop that follows makes no call into the movie, and nothing is written or
 // counted, so the next start fails the same way rather than as busy.

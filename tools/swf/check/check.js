@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays one movie in Ruffle and writes every fscommand and callback result into <pre id="log">, one line
 // each, for check-in-ruffle.sh to read; "end" follows the last expected report. The page's query names
 // the scenario.

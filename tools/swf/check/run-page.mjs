@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens one page in headless Chromium through its debugging protocol, waits in real time until the page's
 // log shows the end line (or the time runs out), prints the log and optionally saves a screenshot.
 // Real time matters: Ruffle compiles its WebAssembly and fetches movies at their own pace, which a

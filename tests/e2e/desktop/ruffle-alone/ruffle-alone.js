@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays movies one after the other in Ruffle alone (the same build and settings as the viewer, no
 // bootstrap movie, no host): each in a fresh player loaded with its URL and FlashVars as Ruffle's own
 // options give them. Every trace() line goes into <pre id="log"> after the movie's label, as the viewer's

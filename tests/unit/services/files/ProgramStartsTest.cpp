@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/files/ProgramStarts.h"
 #include "unit/fakes/FakePlatform.h"
 #include "unit/fakes/FakeShell.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/notes/TextNotes.h"
 
 #include "unit/fakes/FakeDialogs.h"
