@@ -110,24 +110,23 @@ TEST(ContextMenuE2E, TheBooksItemsFirstThenThePlayersForABook) {
         const QString menuLine = "qorv.dialogs: menu " + QString::fromUtf8(c.menu);
 
         // The menu where the reader pressed, with the movie's items on top; the first runs its onSelect.
+        const auto menuShown = [&] { return shows(id, below + QPoint(60, 2), kMenuBackground); };
         rightClick(id, below);
         ASSERT_TRUE(shelf.waitLine(menuLine)) << shelf.log().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(menuShown, kStepMs)) << "no menu where the reader pressed";
         screenshot(QStringLiteral("menu-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
-        EXPECT_TRUE(shows(id, below + QPoint(60, 2), kMenuBackground)) << "no menu where the reader pressed";
         leftClick(id, below + QPoint(30, 20));
         EXPECT_TRUE(shelf.waitLine(line("menu", "contents")));
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return !shows(id, below + QPoint(60, 2), kMenuBackground); }, kStepMs))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menuShown(); }, kStepMs))
             << "the menu stayed open after its item was chosen";
 
         // Shown again and closed with Escape: the movie's step does not move, nothing is chosen.
         shelf.forgetLog();
         rightClick(id, below);
         ASSERT_TRUE(shelf.waitLine(menuLine));
-        ASSERT_TRUE(shows(id, below + QPoint(60, 2), kMenuBackground));
-        run("xdotool", {"key", "Escape"});
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return !shows(id, below + QPoint(60, 2), kMenuBackground); }, kStepMs))
+        ASSERT_TRUE(QTest::qWaitFor(menuShown, kStepMs));
+        ASSERT_TRUE(Shelf::dismiss(id));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menuShown(); }, kStepMs))
             << "Escape did not close the menu";
 
         // The movie takes typing and clicks as before.
