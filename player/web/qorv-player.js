@@ -10,7 +10,7 @@ window.qorv = (() => {
     let host = null;
     const queue = [];
     let runScheduled = false;
-    let movie = null; // { element, api, state: "booting" | "playing" | "failed", book, bookRuns, started }
+    let movie = null; // { element, api, state: "booting" | "playing" | "failed", book, bookRuns }
     let outbox = [];
     let outboxChars = 0;
     let outboxScheduled = false;
@@ -321,7 +321,7 @@ window.qorv = (() => {
         document.getElementById("stage").appendChild(element);
         const api = element.ruffle();
         element.onFSCommand = onFSCommand;
-        movie = { element, api, state: "booting", book: options.book, started: performance.now() };
+        movie = { element, api, state: "booting", book: options.book };
         showLoading(true);
         const config = {
             ...window.qorvRuffleOptions,
