@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the viewer need on Debian 12. Safe to run again: it installs
-# only what is missing and says nothing when everything is there.
+# Installs what building, running and testing the viewer need on Debian 12 or 13. Safe to run again: it
+# installs only what is missing and says nothing when everything is there. `setup.sh --list` prints the
+# packages it would see to on this machine and installs nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,8 +17,19 @@ packages=(
     qt6-l10n-tools lintian desktop-file-utils appstream dpkg-dev fakeroot
     pulseaudio pulseaudio-utils sox ffmpeg
     nodejs npm
-    clang clang-format libclang-rt-14-dev llvm-14
+    clang clang-format clang-tidy libclang-rt-dev llvm
 )
+# The names the releases do not share.
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+case "$release" in
+bookworm) ;;
+*) ;;
+esac
+
+if [ "${1:-}" = --list ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 sudo_if_needed() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
