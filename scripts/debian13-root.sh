@@ -32,6 +32,10 @@ if [ "$(id -u)" -ne 0 ]; then
     exec sudo --preserve-env=QORV_DEBIAN13_ROOT,QORV_DEBIAN_MIRROR,QORV_JOBS "$self" "$@"
 fi
 
+# When the whole command began, for the time it reports (the run goes on in a process of its own).
+: "${QORV_DEBIAN13_STARTED:=$(date +%s)}"
+export QORV_DEBIAN13_STARTED
+
 usage() {
     sed -n '3,10p' "$self" | sed 's/^# \{0,1\}//' >&2
     exit 2
@@ -202,16 +206,24 @@ in_namespace() {
         n12=$(ctest --test-dir "$src/build" -N 2>/dev/null | sed -n 's/^Total Tests: //p')
         echo "debian13-root: test counts: Debian 12 (Qt ${qt12:-?}) ${n12:-?} tests in build/;" \
             "Debian 13 (Qt $qt13) $(ctest_count "$root$work/build/ctest.log") tests, all passed," \
-            "$((SECONDS - started)) s in all"
+            "$(($(date +%s) - QORV_DEBIAN13_STARTED)) s in all"
         ;;
     *) usage ;;
     esac
 }
 
-if [ "${1:-}" = --in-namespace ]; then
+# Mounts made in a namespace of the run's own never show in, nor propagate to, the machine's tree.
+namespaced() { unshare --mount --propagation private -- "$self" --in-namespace "$@"; }
+case "${1:-}" in
+--in-namespace)
     shift
     in_namespace "$@"
-else
-    # Mounts made in a namespace of this run's own never show in, nor propagate to, the machine's tree.
+    ;;
+test)
+    # That runs leave nothing behind is checked from outside them, in the machine's own namespace.
+    namespaced ready
+    tests/debian13/mounts-test.sh
     exec unshare --mount --propagation private -- "$self" --in-namespace "$@"
-fi
+    ;;
+*) exec unshare --mount --propagation private -- "$self" --in-namespace "$@" ;;
+esac

@@ -32,6 +32,10 @@ ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j "$jobs"
 ./scripts/package.sh
 tests/package/package-test.sh
 
+# ---- Debian 13 (Qt 6.8) too, from Debian 12: the default build, its unit and end-to-end tests and the package,
+# in a Debian 13 root that scripts/debian13-root.sh makes once and then reuses; it ends with both test counts.
+if grep -qx 'VERSION_CODENAME=bookworm' /etc/os-release; then ./scripts/debian13-root.sh test; fi
+
 # Each fuzz target for a bounded time on its committed corpus (QORV_FUZZ_SECONDS a target, default 60).
 cmake --preset fuzz -DQORV_WARNINGS_AS_ERRORS=ON >/dev/null
 ./scripts/fuzz.sh "${QORV_FUZZ_SECONDS:-60}"
