@@ -1,3 +1,4 @@
+#include "platform/Platform.h"
 #include "player/PlayerWebProfile.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
             return RUN_ALL_TESTS();
         }
     }
-    PlayerWebProfile::prepareApplication();
+    PlayerWebProfile::prepareApplication(platform::hasGraphicsCard());
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
