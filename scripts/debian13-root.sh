@@ -59,12 +59,10 @@ security=${security:-http://deb.debian.org/debian-security}
 
 # Ends every process whose root directory is the root (TERM, then KILL after 5 s).
 end_root_processes() {
-    local round pid pids
+    local round pids
     for round in $(seq 60); do
-        pids=()
-        for pid in /proc/[0-9]*; do
-            case "$(readlink "$pid/root" 2>/dev/null)" in "$root" | "$root"/*) pids+=("${pid#/proc/}") ;; esac
-        done
+        mapfile -t pids < <(find /proc -mindepth 2 -maxdepth 2 -name root \( -lname "$root" -o -lname "$root/*" \) \
+            2>/dev/null | cut -d/ -f3)
         [ ${#pids[@]} -gt 0 ] || return 0
         if [ "$round" -le 50 ]; then kill -TERM "${pids[@]}" 2>/dev/null || true; else kill -KILL "${pids[@]}" 2>/dev/null || true; fi
         sleep 0.1

@@ -12,6 +12,9 @@ root=${QORV_DEBIAN13_ROOT:-/var/cache/qorv/trixie-root}
 marker_inside=/src/build/.mounts-test-started
 marker=$root/var/lib/qorv/build/.mounts-test-started
 failures=0
+# Each run in a process group of its own, as a terminal starts a command, and with SIGINT as a terminal
+# leaves it (a shell without job control starts a background command with SIGINT ignored).
+set -m
 log=$(mktemp)
 
 fail() {
@@ -36,18 +39,16 @@ leftovers() {
 cases=(
     "ends|true|itself|0"
     "fails|exit 3|itself|3"
-    "leaves a process|setsid sleep 600 </dev/null >/dev/null 2>\&1 \& exit 0|itself|0"
-    "SIGINT to the script|touch $marker_inside; setsid sleep 600 \& sleep 600|INT|130"
+    "leaves a process|setsid sleep 600 </dev/null >/dev/null 2>&1 & exit 0|itself|0"
+    "SIGINT to the script|touch $marker_inside; setsid sleep 600 & sleep 600|INT|130"
     "SIGTERM to the script|touch $marker_inside; sleep 600|TERM|143"
     "SIGINT to the process group|touch $marker_inside; sleep 600|group INT|130"
 )
 
 for entry in "${cases[@]}"; do
     IFS='|' read -r name command ending expected <<<"$entry"
-    command=${command//\\&/&}
     rm -f "$marker"
-    # A process group of its own, as a terminal gives a command.
-    setsid scripts/debian13-root.sh run bash -c "$command" >"$log" 2>&1 &
+    scripts/debian13-root.sh run bash -c "$command" >"$log" 2>&1 &
     pid=$!
     if [ "$ending" != itself ]; then
         deadline=$((SECONDS + 120))
