@@ -183,6 +183,13 @@ in_namespace() {
     local command=${1:-}
     [ -n "$command" ] || usage
     shift
+    # One run at a time: the end of a run ends every process in the root.
+    mkdir -p "$(dirname "$root")"
+    exec 9>"$root.lock"
+    if ! flock -n 9; then
+        echo "debian13-root: waiting for the other run in $root to end"
+        flock 9
+    fi
     trap unmount_all EXIT
     trap 'exit 130' INT
     trap 'exit 143' TERM

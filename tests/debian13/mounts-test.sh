@@ -24,15 +24,11 @@ fail() {
 
 # What is left of a run: mounts under the root seen by any process, and processes whose root is the root.
 leftovers() {
-    local pid found=()
-    if findmnt -rn -o TARGET | grep -q "^$root/"; then found+=("mounts: $(findmnt -rn -o TARGET | grep "^$root/" | tr '\n' ' ')"); fi
-    for pid in /proc/[0-9]*; do
-        if grep -qs " $root/" "$pid/mountinfo"; then found+=("process ${pid#/proc/} sees a mount under the root"); fi
-        case "$(readlink "$pid/root" 2>/dev/null)" in
-        "$root" | "$root"/*) found+=("process ${pid#/proc/} ($(tr '\0' ' ' <"$pid/cmdline")) runs in the root") ;;
-        esac
-    done
-    printf '%s\n' "${found[@]}"
+    findmnt -rn -o TARGET | grep "^$root/" | sed 's/^/mount: /'
+    grep -ls " $root/" /proc/[0-9]*/mountinfo | cut -d/ -f3 | sed 's/^/a process that sees a mount under the root: /'
+    find /proc -mindepth 2 -maxdepth 2 -name root \( -lname "$root" -o -lname "$root/*" \) 2>/dev/null |
+        cut -d/ -f3 | sed 's/^/a process in the root: /'
+    true
 }
 
 # case name | command in the root | how the run is ended | the run's status
@@ -62,7 +58,8 @@ for entry in "${cases[@]}"; do
     fi
     wait "$pid"
     status=$?
-    left=$(leftovers)
+    # Under the root's lock, so that another run going on is waited for and not taken for this one's leftovers.
+    left=$(flock 8 && leftovers) 8>"$root.lock"
     if [ "$status" != "$expected" ]; then
         fail "$name: the run ended with $status, not $expected"
         sed 's/^/    /' "$log"
