@@ -134,19 +134,23 @@ make_root() {
         >"$new/etc/dpkg/dpkg.cfg.d/01-qorv-nodoc"
     printf '#!/bin/sh\nexit 101\n' >"$new/usr/sbin/policy-rc.d"
     chmod 755 "$new/usr/sbin/policy-rc.d"
-    # sudo is what setup.sh calls when not root; the root's commands run as root and never need it.
     rm -f "$new.log"
     mv "$new" "$root"
 }
 
-# The packages of scripts/setup.sh, installed when the list differs from the one the stamp recorded.
+# The packages of scripts/setup.sh, installed when the list differs from the one the stamp recorded, and
+# the release's updates once a week.
 install_packages() {
     local stamp=$root$work/packages.sha256 hash
     hash=$(in_root scripts/setup.sh --list | sha256sum | cut -d' ' -f1)
-    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$hash" ]; then
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$hash" ] && [ -z "$(find "$stamp" -mtime +7)" ]; then
         return 0
     fi
-    echo "debian13-root: installing the packages of scripts/setup.sh in the root"
+    echo "debian13-root: installing the packages of scripts/setup.sh and the release's updates in the root"
+    # An install that an interrupted run left unfinished is finished first.
+    in_root dpkg --configure -a
+    in_root apt-get -qq update
+    in_root env DEBIAN_FRONTEND=noninteractive apt-get -qq -y upgrade >/dev/null
     in_root scripts/setup.sh
     echo "$hash" >"$stamp"
 }
