@@ -209,30 +209,41 @@ in_namespace() {
     test)
         build_and_test
         package
-        local qt12 qt13 n12
-        qt13=$(chroot "$root" dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/[+-].*//')
-        qt12=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed 's/[+-].*//')
-        n12=$(ctest --test-dir "$src/build" -N 2>/dev/null | sed -n 's/^Total Tests: //p')
-        echo "debian13-root: test counts: Debian 12 (Qt ${qt12:-?}) ${n12:-?} tests in build/;" \
-            "Debian 13 (Qt $qt13) $(ctest_count "$root$work/build/ctest.log") tests, all passed," \
-            "$(($(date +%s) - QORV_DEBIAN13_STARTED)) s in all"
         ;;
     *) usage ;;
     esac
 }
 
 # Mounts made in a namespace of the run's own never show in, nor propagate to, the machine's tree.
-namespaced() { unshare --mount --propagation private -- "$self" --in-namespace "$@"; }
+namespaced() {
+    unshare --mount --propagation private -- "$self" --in-namespace "$@" &
+    local run=$! status=0
+    # A signal for this script ends the run the way it would end the run alone.
+    trap 'kill -TERM $run 2>/dev/null; wait $run; exit 143' TERM
+    trap 'kill -TERM $run 2>/dev/null; wait $run; exit 130' INT
+    wait "$run" || status=$?
+    trap - TERM INT
+    return "$status"
+}
 case "${1:-}" in
 --in-namespace)
     shift
     in_namespace "$@"
     ;;
 test)
-    # That runs leave nothing behind is checked from outside them, in the machine's own namespace.
+    # That runs leave nothing behind is checked from outside them, in the machine's own namespace; the
+    # package is installed in a bare root of its own, where a dependency it does not name would be missing.
     namespaced ready
     tests/debian13/mounts-test.sh
-    exec unshare --mount --propagation private -- "$self" --in-namespace "$@"
+    namespaced test
+    tests/package/install-test.sh trixie dist/debian13/qorv-viewer_*.deb "$root$work/build" \
+        dist/debian13/demo-book.png
+    qt13=$(chroot "$root" dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/[+-].*//')
+    qt12=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed 's/[+-].*//')
+    n12=$(ctest --test-dir build -N 2>/dev/null | sed -n 's/^Total Tests: //p')
+    echo "debian13-root: test counts: Debian 12 (Qt ${qt12:-?}) ${n12:-?} tests in build/;" \
+        "Debian 13 (Qt $qt13) $(ctest_count "$root$work/build/ctest.log") tests, all passed;" \
+        "$(($(date +%s) - QORV_DEBIAN13_STARTED)) s for Debian 13 in all"
     ;;
 *) exec unshare --mount --propagation private -- "$self" --in-namespace "$@" ;;
 esac
