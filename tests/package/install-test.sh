@@ -50,6 +50,11 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 if [ ! -x "$root/usr/bin/apt-get" ]; then
+    if ! command -v debootstrap >/dev/null; then
+        apt-get -o DPkg::Lock::Timeout=900 update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends \
+            debootstrap >/dev/null
+    fi
     echo "install-test: making a bare $release root in $root"
     rm -rf --one-file-system "$root.new"
     mkdir -p "$(dirname "$root")"
