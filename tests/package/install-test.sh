@@ -24,6 +24,9 @@ root=${QORV_INSTALL_ROOTS:-/var/cache/qorv}/$release-install-root
 mirror=$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v -- -security | head -n 1)
 mirror=${mirror:-http://deb.debian.org/debian}
 
+if [ "$(id -u)" -ne 0 ]; then
+    exec sudo --preserve-env=QORV_INSTALL_ROOTS "$0" "$@"
+fi
 if [ "${QORV_INSTALL_TEST_NAMESPACE:-}" != 1 ]; then
     export QORV_INSTALL_TEST_NAMESPACE=1
     exec unshare --mount --propagation private -- "$0" "$@"
