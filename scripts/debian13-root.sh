@@ -99,11 +99,12 @@ unmount_all() {
 # COMMAND... in the root, in /src, with a clean environment; returns its status.
 in_root() {
     local jobs=${QORV_JOBS:-$(nproc)}
-    # In the background and waited for, so that a signal to this script runs its trap at once.
+    # In the background and waited for, so that a signal to this script runs its trap at once; with this
+    # script's standard input, which a command in the background would otherwise not get.
     chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin \
         TERM="${TERM:-dumb}" QORV_JOBS="$jobs" CCACHE_DIR="$work/ccache" CCACHE_BASEDIR=/src CCACHE_NOHASHDIR=true \
         CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache \
-        /bin/bash -c 'cd /src && "$@"' in-root "$@" &
+        /bin/bash -c 'cd /src && "$@"' in-root "$@" <&0 &
     local child=$!
     local status=0
     wait "$child" || status=$?
