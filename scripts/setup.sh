@@ -13,18 +13,14 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils wmctrl imagemagick fonts-nanum libxcb1-dev
     openbox xdotool xclip dbus-x11 ibus ibus-hangul
-    xdg-utils shared-mime-info
+    xdg-utils shared-mime-info locales mount e2fsprogs
     qt6-l10n-tools lintian desktop-file-utils appstream dpkg-dev fakeroot
     pulseaudio pulseaudio-utils sox ffmpeg
     nodejs npm
     clang clang-format clang-tidy libclang-rt-dev llvm
 )
-# The names the releases do not share.
-release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-case "$release" in
-bookworm) ;;
-*) ;;
-esac
+# The same names on Debian 12 and 13 (clang, clang-tidy, libclang-rt-dev and llvm are each release's own
+# default version: 14 and 19).
 
 if [ "${1:-}" = --list ]; then
     printf '%s\n' "${packages[@]}"
