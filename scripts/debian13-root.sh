@@ -76,6 +76,8 @@ mount_for_run() {
         mount "${@:3}" "$1" "$2"
         mounted+=("$2")
     }
+    # The root a mount point of its own, as "/" is: the tests' own mount namespaces change its propagation.
+    bind "$root" "$root" --bind
     bind /proc "$root/proc" --rbind
     bind /sys "$root/sys" --rbind
     bind /dev "$root/dev" --rbind
