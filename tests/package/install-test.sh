@@ -90,7 +90,8 @@ inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-re
 inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "/tmp/$(basename "$deb")" >"$root/tmp/apt.log" 2>&1 ||
     { cat "$root/tmp/apt.log"; exit 1; }
 echo "install-test: installed $(inside dpkg-query -W -f='${Package} ${Version}' qorv-viewer) on Debian" \
-    "$(cat "$root/etc/debian_version") with $(inside dpkg-query -W -f='${Package} ${Version}\n' 'libqt6core6*' | head -n 1)"
+    "$(cat "$root/etc/debian_version") with $(inside dpkg-query -W -f='${db:Status-Abbrev}${Package} ${Version}\n' 'libqt6core6*' |
+        sed -n 's/^ii *//p' | head -n 1)"
 
 status=0
 inside bash -c '
