@@ -243,7 +243,9 @@ test)
         dist/debian13/demo-book.png
     qt13=$(chroot "$root" dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/[+-].*//')
     qt12=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed 's/[+-].*//')
-    n12=$(ctest --test-dir build -N 2>/dev/null | sed -n 's/^Total Tests: //p')
+    # Listing the end-to-end tests starts them, with a display (any will do).
+    n12=$(QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 ctest --test-dir build -N 2>/dev/null |
+        sed -n 's/^Total Tests: //p') || true
     echo "debian13-root: test counts: Debian 12 (Qt ${qt12:-?}) ${n12:-?} tests in build/;" \
         "Debian 13 (Qt $qt13) $(ctest_count "$root$work/build/ctest.log") tests, all passed;" \
         "$(($(date +%s) - QORV_DEBIAN13_STARTED)) s for Debian 13 in all"

@@ -59,7 +59,7 @@ for entry in "${cases[@]}"; do
     wait "$pid"
     status=$?
     # Under the root's lock, so that another run going on is waited for and not taken for this one's leftovers.
-    left=$(flock 8 && leftovers) 8>"$root.lock"
+    left=$({ flock 8 && leftovers; } 8>"$root.lock")
     if [ "$status" != "$expected" ]; then
         fail "$name: the run ended with $status, not $expected"
         sed 's/^/    /' "$log"
