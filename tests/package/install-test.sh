@@ -67,6 +67,7 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
     printf '#!/bin/sh\nexit 101\n' >"$root.new/usr/sbin/policy-rc.d"
     chmod 755 "$root.new/usr/sbin/policy-rc.d"
     mv "$root.new" "$root"
+    rm -f "$root.log"
 fi
 for fs in proc sys dev; do
     mount --rbind "/$fs" "$root/$fs"
