@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         return printInformation(argc, argv, std::strcmp(argv[1], "--help") == 0);
     }
     startup::quietLogging();
-    PlayerWebProfile::prepareApplication();
+    PlayerWebProfile::prepareApplication(platform::hasGraphicsCard());
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.qorv.Viewer"));
     startup::installTranslations(app);

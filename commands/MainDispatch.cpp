@@ -75,9 +75,13 @@ const MainDispatch::Row MainDispatch::kRows[] = {
      [](MainDispatch& d, const QString& t) { d.services_.scrap.Start(t); }},
     {Match::SubCommand, "function_scrapsave_data", Text::Parameters,
      [](MainDispatch& d, const QString& t) { d.services_.scrap.Data(t); }},
+    // Laid out by hand: clang-format 14 (Debian 12) and 19 (Debian 13) break this row differently.
+    // clang-format off
     {Match::SubCommand, "function_scrapsave_end", Text::Parameters,
-     [](MainDispatch& d,
-        const QString& t) { d.services_.scrap.End(t, d.services_.dialogs, d.services_.fileSaveDialog); }},
+     [](MainDispatch& d, const QString& t) {
+         d.services_.scrap.End(t, d.services_.dialogs, d.services_.fileSaveDialog);
+     }},
+    // clang-format on
     {Match::SubCommand, "function_recording_start", Text::None,
      [](MainDispatch& d, const QString&) { d.services_.recorder.StartRecording(); }},
     {Match::SubCommand, "function_recording_stop", Text::None,

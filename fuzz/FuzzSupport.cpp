@@ -236,7 +236,7 @@ void markUntouched(const std::string& path) {
 
 // Removes a path whatever it is (a folder with its contents, a file, a link).
 void removeAny(const std::string& path) {
-    struct stat info {};
+    struct stat info = {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         QDir(QFile::decodeName(QByteArray::fromStdString(path))).removeRecursively();
     } else {
@@ -281,7 +281,7 @@ std::string folderOf(const char* relative) {
 void Sandbox::writeFixture(std::set<std::string>& touched) {
     for (const FixtureFile& file : kFixture) {
         const std::string path = app8_ + '/' + file.path;
-        struct stat info {};
+        struct stat info = {};
         // In a folder where names came and went, a file of the right time and size may still have been
         // moved there from elsewhere: that folder's files are read.
         if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && untouched(info) &&
@@ -316,7 +316,7 @@ void Sandbox::writeFixture(std::set<std::string>& touched) {
 void Sandbox::collectExtra(const std::string& relative, std::vector<std::string>& extra,
                            std::set<std::string>& touched) const {
     const std::string path = relative.empty() ? app8_ : app8_ + '/' + relative;
-    struct stat info {};
+    struct stat info = {};
     if (::lstat(path.c_str(), &info) != 0 || untouched(info)) {
         if (S_ISDIR(info.st_mode)) {
             for (const std::string& folder : subfolders_.at(relative)) {
@@ -339,7 +339,7 @@ void Sandbox::collectExtra(const std::string& relative, std::vector<std::string>
         std::string child = relative.empty() ? std::string(name) : relative + '/' + std::string(name);
         bool isDir = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
-            struct stat childInfo {};
+            struct stat childInfo = {};
             isDir = ::lstat((app8_ + '/' + child).c_str(), &childInfo) == 0 && S_ISDIR(childInfo.st_mode);
         }
         if (isDir && fixture_.count(child + '/') != 0) {
@@ -429,7 +429,7 @@ void Sandbox::reset() {
 void Sandbox::putBack() {
     for (const QString& folder : {out, usb, tmp}) {
         const QByteArray name = QFile::encodeName(folder);
-        struct stat info {};
+        struct stat info = {};
         if (::lstat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode) && untouched(info)) {
             continue;
         }

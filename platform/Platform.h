@@ -23,6 +23,10 @@ std::unique_ptr<Shell> makeShell();
 std::unique_ptr<Registry> makeRegistry();
 std::unique_ptr<AudioCapture> makeAudioCapture();
 
+// Whether the machine has a graphics card the programs may draw with (not a virtual machine's display or a
+// bare X server); without one, OpenGL runs on the driver's software rasteriser.
+bool hasGraphicsCard();
+
 // The program's own folder among the reader's data ($XDG_DATA_HOME/qorv, by default ~/.local/share/qorv).
 QString dataFolder();
 

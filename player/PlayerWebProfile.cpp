@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QQuickWindow>
 #include <QUrlQuery>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
@@ -26,7 +27,7 @@ void PlayerWebProfile::registerUrlScheme() {
     QWebEngineUrlScheme::registerScheme(qorv);
 }
 
-void PlayerWebProfile::prepareApplication() {
+void PlayerWebProfile::prepareApplication(bool graphicsCard) {
     registerUrlScheme();
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     const auto add = [&flags](const char* name, const char* flag) {
@@ -43,9 +44,13 @@ void PlayerWebProfile::prepareApplication() {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     // The web views are composited with OpenGL. Without a graphics card (a virtual machine, Xvfb) the
     // driver's software rasteriser redraws the whole window at every frame and can take more than a core,
-    // which makes a second player start slowly. Qt Quick's software scene graph (QT_QUICK_BACKEND=software)
-    // avoids that, but in this Qt version keys and the input method did not reach a pop-up's movie with it,
-    // so it is left to the environment.
+    // which makes a second player start slowly. Qt Quick's software scene graph avoids that. Under Qt 6.4
+    // keys and the input method did not reach a pop-up's movie with it, so there it is left to the
+    // environment (QT_QUICK_BACKEND=software); Qt 6.8's web views take them (the typing tests' pop-up).
+    constexpr bool softwareSceneTakesInput = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+    if (softwareSceneTakesInput && !graphicsCard && !qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

@@ -27,8 +27,8 @@ public:
     // Must run before the first web engine object exists; RufflePlayer calls it, main may call it earlier.
     static void registerUrlScheme();
     // Runs before the application object is made: the scheme, the web engine's switches (read when it
-    // starts) and how the pages are drawn.
-    static void prepareApplication();
+    // starts) and how the pages are drawn, which depends on whether there is a graphics card to draw with.
+    static void prepareApplication(bool graphicsCard);
     static PlayerWebProfile& instance();
 
     QWebEngineProfile* profile() const { return profile_; }

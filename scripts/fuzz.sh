@@ -46,7 +46,7 @@ if [ "$(id -u)" = 0 ]; then
     runner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 fi
 
-# Stack traces of findings name functions and lines when a symbolizer is there (package llvm-14).
+# Stack traces of findings name functions and lines when a symbolizer is there (package llvm).
 symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)
 if [ -n "$symbolizer" ]; then
     export ASAN_SYMBOLIZER_PATH=$symbolizer

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what building, running and testing the viewer need on Debian 12. Safe to run again: it installs
-# only what is missing and says nothing when everything is there.
+# Installs what building, running and testing the viewer need on Debian 12 or 13. Safe to run again: it
+# installs only what is missing and says nothing when everything is there. `setup.sh --list` prints the
+# packages it would see to on this machine and installs nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,12 +14,19 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils wmctrl imagemagick fonts-nanum libxcb1-dev
     openbox xdotool xclip dbus-x11 ibus ibus-hangul
-    xdg-utils shared-mime-info
+    xdg-utils shared-mime-info locales mount e2fsprogs
     qt6-l10n-tools qt6-translations-l10n lintian desktop-file-utils appstream dpkg-dev fakeroot
     pulseaudio pulseaudio-utils sox ffmpeg
     nodejs npm chromium
-    clang clang-format libclang-rt-14-dev llvm-14
+    clang clang-format clang-tidy libclang-rt-dev llvm
 )
+# The same names on Debian 12 and 13 (clang, clang-tidy, libclang-rt-dev and llvm are each release's own
+# default version: 14 and 19).
+
+if [ "${1:-}" = --list ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 sudo_if_needed() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

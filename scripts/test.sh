@@ -34,6 +34,14 @@ ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j "$jobs"
 ./scripts/package.sh
 tests/package/package-test.sh
 
+# ---- On Debian 12: the package installed with apt-get in a bare Debian 12 root, showing the demo book; then
+# Debian 13 (Qt 6.8): the default build, its unit and end-to-end tests and its package, in a Debian 13 root
+# that scripts/debian13-root.sh makes once and then reuses. It ends with both releases' test counts.
+if grep -qx 'VERSION_CODENAME=bookworm' /etc/os-release; then
+    tests/package/install-test.sh bookworm dist/qorv-viewer_*.deb build build/install-test/demo-book.png
+    ./scripts/debian13-root.sh test
+fi
+
 # Each fuzz target for a bounded time on its committed corpus (QORV_FUZZ_SECONDS a target, default 60).
 cmake --preset fuzz -DQORV_WARNINGS_AS_ERRORS=ON >/dev/null
 ./scripts/fuzz.sh "${QORV_FUZZ_SECONDS:-60}"

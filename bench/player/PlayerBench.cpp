@@ -5,6 +5,7 @@
 // Usage: qorv_player_bench [ROUNDS]. The "value <key> <number> <unit>" lines are read by bench/run.sh.
 #include "PlayerFixtures.h"
 #include "core/DebugOutput.h"
+#include "platform/Platform.h"
 #include "player/PlayerWebProfile.h"
 #include "player/RufflePlayer.h"
 #include "player/SharedObjects.h"
@@ -149,7 +150,7 @@ std::vector<std::uint8_t> flushingMovie() {
 }
 
 int main(int argc, char** argv) {
-    PlayerWebProfile::prepareApplication();
+    PlayerWebProfile::prepareApplication(platform::hasGraphicsCard());
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("QORV_RUFFLE_DIR")) {
         qputenv("QORV_RUFFLE_DIR", QORV_PLAYER_FILES_DIR);

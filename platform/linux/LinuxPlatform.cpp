@@ -36,6 +36,13 @@ std::unique_ptr<AudioCapture> makeAudioCapture() {
     return std::make_unique<PulseAudioCapture>();
 }
 
+bool hasGraphicsCard() {
+    // A kernel graphics driver that renders offers a render node; Xvfb and most virtual machines have none.
+    return !QDir(QStringLiteral("/dev/dri"))
+                .entryList({QStringLiteral("renderD*")}, QDir::System | QDir::Files)
+                .isEmpty();
+}
+
 QString dataFolder() {
     // The XDG base directories: a relative $XDG_DATA_HOME is to be ignored.
     QString data = qEnvironmentVariable("XDG_DATA_HOME");

@@ -238,8 +238,8 @@ void QORVViewerControl::StopRecording(FlashPlayer& player) {
     if (s->finished) {
         // The device ended before the stop and the file is already in place; answer like any other stop,
         // after the command has returned.
-        QMetaObject::invokeMethod(
-            receiver_.get(), [this, s] { completeIfReady(s); }, Qt::QueuedConnection);
+        const auto complete = [this, s] { completeIfReady(s); };
+        QMetaObject::invokeMethod(receiver_.get(), complete, Qt::QueuedConnection);
     }
 }
 

@@ -38,6 +38,12 @@ cleanup() {
 trap cleanup EXIT
 
 dpkg-deb -x "$deb" "$scratch/root" || exit 1
+# The Korean cases need a Korean locale: Qt warns on standard error about one the C library does not know.
+# Where the system has none, one is made for these runs alone (from the definitions of the locales package).
+if ! locale -a 2>/dev/null | grep -qix 'ko_KR\.utf-\?8'; then
+    mkdir -p "$scratch/locale"
+    localedef -i ko_KR -f UTF-8 "$scratch/locale/ko_KR.UTF-8" && export LOCPATH=$scratch/locale
+fi
 viewer=$scratch/root/usr/bin/qorv-viewer
 books=$scratch/books
 build/tests/package/qorv_make_package_books "$books" || exit 1

@@ -423,7 +423,7 @@ bool Shelf::press(const QString& window, const char* key) {
     }
     focus(window);
     run("xdotool", {"key", key});
-    return true;
+    return QTest::qWaitFor([&] { return !viewable(window); }, kStepMs);
 }
 
 bool Shelf::answer(const QString& box) {

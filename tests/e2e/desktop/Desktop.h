@@ -162,7 +162,8 @@ public:
     static bool dismiss(const QString& window);
 
 private:
-    // Gives the window the focus and presses a key there.
+    // Gives the window the focus and presses a key there that closes it; true once it is gone. A click
+    // while a modal box is still up is lost, and a loaded machine takes its time to take the box down.
     static bool press(const QString& window, const char* key);
 
     QTemporaryDir dir_;

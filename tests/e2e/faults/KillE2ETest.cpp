@@ -92,7 +92,7 @@ QByteArray readFile(const QString& path) {
 
 // Identity of the file now at path, which a rename over it changes.
 quint64 inodeOf(const QString& path) {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/Platform.h"
 #include "player/PlayerWebProfile.h"
 
 #include <QApplication>
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
             return RUN_ALL_TESTS();
         }
     }
-    PlayerWebProfile::prepareApplication();
+    PlayerWebProfile::prepareApplication(platform::hasGraphicsCard());
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 
 #include "PlayerFixtures.h"
 #include "core/Dialogs.h"
+#include "platform/Platform.h"
 #include "player/PlayerWebProfile.h"
 #include "player/RufflePlayer.h"
 #include "tests/unit/fakes/FakeDialogs.h"
@@ -250,7 +251,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    PlayerWebProfile::prepareApplication();
+    PlayerWebProfile::prepareApplication(platform::hasGraphicsCard());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
