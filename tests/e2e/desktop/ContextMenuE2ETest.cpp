@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Desktop.h"
+#include "unit/fakes/EventLoopWait.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -113,20 +114,20 @@ TEST(ContextMenuE2E, TheBooksItemsFirstThenThePlayersForABook) {
         const auto menuShown = [&] { return shows(id, below + QPoint(60, 2), kMenuBackground); };
         rightClick(id, below);
         ASSERT_TRUE(shelf.waitLine(menuLine)) << shelf.log().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor(menuShown, kStepMs)) << "no menu where the reader pressed";
+        ASSERT_TRUE(testwait::waitFor(menuShown, kStepMs)) << "no menu where the reader pressed";
         screenshot(QStringLiteral("menu-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
         leftClick(id, below + QPoint(30, 20));
         EXPECT_TRUE(shelf.waitLine(line("menu", "contents")));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !menuShown(); }, kStepMs))
+        EXPECT_TRUE(testwait::waitFor([&] { return !menuShown(); }, kStepMs))
             << "the menu stayed open after its item was chosen";
 
         // Shown again and closed with Escape: the movie's step does not move, nothing is chosen.
         shelf.forgetLog();
         rightClick(id, below);
         ASSERT_TRUE(shelf.waitLine(menuLine));
-        ASSERT_TRUE(QTest::qWaitFor(menuShown, kStepMs));
-        ASSERT_TRUE(Shelf::dismiss(id));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !menuShown(); }, kStepMs))
+        ASSERT_TRUE(testwait::waitFor(menuShown, kStepMs));
+        Shelf::key(id, "Escape");
+        EXPECT_TRUE(testwait::waitFor([&] { return !menuShown(); }, kStepMs))
             << "Escape did not close the menu";
 
         // The movie takes typing and clicks as before.

@@ -2,6 +2,7 @@
 #include "Desktop.h"
 
 #include "tools/swf/SwfWriter.h"
+#include "unit/fakes/EventLoopWait.h"
 
 #include <QColor>
 #include <QDir>
@@ -186,7 +187,7 @@ std::vector<std::uint8_t> stepMovie(const StepBook& book) {
 }
 
 bool painted(const QString& id) {
-    return QTest::qWaitFor(
+    return testwait::waitFor(
         [&] {
             const QSize size = inspect(id).client.size();
             return shows(id, {size.width() / 2, size.height() / 2}, kStepBackground) &&
@@ -327,12 +328,12 @@ QString Shelf::log() {
 }
 
 bool Shelf::waitLine(const QString& line, int ms) {
-    return QTest::qWaitFor([&] { return lines().contains(line); }, ms);
+    return testwait::waitFor([&] { return lines().contains(line); }, ms);
 }
 
 QString Shelf::waitLineStartingWith(const QString& prefix, int ms) {
     QString found;
-    (void)QTest::qWaitFor(
+    (void)testwait::waitFor(
         [&] {
             for (const QString& line : lines()) {
                 if (line.startsWith(prefix)) {
@@ -348,7 +349,7 @@ QString Shelf::waitLineStartingWith(const QString& prefix, int ms) {
 
 QString Shelf::window(const QString& title, int ms) {
     QString found;
-    (void)QTest::qWaitFor(
+    (void)testwait::waitFor(
         [&] {
             const QStringList ids =
                 run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid()), "--name",
@@ -367,7 +368,7 @@ QString Shelf::activeWindow(const QString& title, QStringList* seen, int ms) {
         return !id.isEmpty() && !(seen && seen->contains(id)) &&
                (title.isEmpty() || run("xdotool", {"getwindowname", id}) == title);
     };
-    (void)QTest::qWaitFor(
+    (void)testwait::waitFor(
         [&] {
             id = run("xdotool", {"getactivewindow"});
             return fits();
@@ -394,7 +395,7 @@ namespace {
 // loaded machine is still handing it over.
 void focus(const QString& window) {
     run("xdotool", {"windowactivate", "--sync", window});
-    (void)QTest::qWaitFor([&] { return run("xdotool", {"getactivewindow"}).trimmed() == window; }, 5000);
+    (void)testwait::waitFor([&] { return run("xdotool", {"getactivewindow"}).trimmed() == window; }, 5000);
 }
 
 } // namespace
@@ -421,9 +422,13 @@ bool Shelf::press(const QString& window, const char* key) {
     if (window.isEmpty()) {
         return false;
     }
+    Shelf::key(window, key);
+    return testwait::waitFor([&] { return !viewable(window); }, kStepMs);
+}
+
+void Shelf::key(const QString& window, const char* key) {
     focus(window);
     run("xdotool", {"key", key});
-    return QTest::qWaitFor([&] { return !viewable(window); }, kStepMs);
 }
 
 bool Shelf::answer(const QString& box) {

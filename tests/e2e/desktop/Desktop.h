@@ -160,6 +160,9 @@ public:
     static bool answer(const QString& box);
     // Closes a dialog with Escape: a save dialog is cancelled, the quit question answered "No".
     static bool dismiss(const QString& window);
+    // Gives the window the focus and presses a key there, for a window that stays (a movie's menu closed
+    // with Escape).
+    static void key(const QString& window, const char* key);
 
 private:
     // Gives the window the focus and presses a key there that closes it; true once it is gone. A click
