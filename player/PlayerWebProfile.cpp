@@ -44,11 +44,8 @@ void PlayerWebProfile::prepareApplication(bool graphicsCard) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     // The web views are composited with OpenGL. Without a graphics card (a virtual machine, Xvfb) the
     // driver's software rasteriser redraws the whole window at every frame and can take more than a core,
-    // which makes a second player start slowly. Qt Quick's software scene graph avoids that. Under Qt 6.4
-    // keys and the input method did not reach a pop-up's movie with it, so there it is left to the
-    // environment (QT_QUICK_BACKEND=software); Qt 6.8's web views take them (the typing tests' pop-up).
-    constexpr bool softwareSceneTakesInput = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
-    if (softwareSceneTakesInput && !graphicsCard && !qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
+    // which makes a second player start slowly. Qt Quick's software scene graph draws by the CPU instead.
+    if (!graphicsCard && !qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

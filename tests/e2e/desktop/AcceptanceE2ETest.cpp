@@ -2,6 +2,7 @@
 #include "Desktop.h"
 
 #include "core/CodePage.h"
+#include "unit/fakes/EventLoopWait.h"
 
 #include <QColor>
 #include <QDir>
@@ -111,7 +112,7 @@ TEST(AcceptanceE2E, WindowCommandsOfTheMainWindow) {
     ASSERT_FALSE(id.isEmpty());
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     const QRect bookRect((screen.width() - 500) / 2, (screen.height() - 400) / 2, 500, 400);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inspect(id).outer() == bookRect; }, kStepMs));
+    ASSERT_TRUE(testwait::waitFor([&] { return inspect(id).outer() == bookRect; }, kStepMs));
 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -121,23 +122,23 @@ TEST(AcceptanceE2E, WindowCommandsOfTheMainWindow) {
         ASSERT_TRUE(shelf.waitLine(mainLine(QString::fromStdString(command), QString::fromStdString(args))));
         switch (row.expect) {
         case Expect::Maximized:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return maximized(id); }, kStepMs))
+            EXPECT_TRUE(testwait::waitFor([&] { return maximized(id); }, kStepMs))
                 << netState(id).join(' ').toStdString();
             break;
         case Expect::Normal:
             EXPECT_TRUE(
-                QTest::qWaitFor([&] { return !maximized(id) && inspect(id).outer() == bookRect; }, kStepMs))
+                testwait::waitFor([&] { return !maximized(id) && inspect(id).outer() == bookRect; }, kStepMs))
                 << netState(id).join(' ').toStdString();
             break;
         case Expect::Minimized:
-            EXPECT_TRUE(QTest::qWaitFor([&] { return minimized(id); }, kStepMs));
+            EXPECT_TRUE(testwait::waitFor([&] { return minimized(id); }, kStepMs));
             EXPECT_FALSE(maximized(id));
             break;
         }
     }
     // The reader brings the window back.
     run("xdotool", {"windowactivate", "--sync", id});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !minimized(id) && viewable(id); }, kStepMs));
+    ASSERT_TRUE(testwait::waitFor([&] { return !minimized(id) && viewable(id); }, kStepMs));
     EXPECT_TRUE(painted(id));
 
     {
@@ -152,8 +153,9 @@ TEST(AcceptanceE2E, WindowCommandsOfTheMainWindow) {
         other.show();
         other.activateWindow();
         const QString otherId = QString::number(other.winId());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return run("xdotool", {"getactivewindow"}) == otherId; }, kStepMs));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return run("xdotool", {"getactivewindow"}) == id; }, kStepMs));
+        ASSERT_TRUE(
+            testwait::waitFor([&] { return run("xdotool", {"getactivewindow"}) == otherId; }, kStepMs));
+        EXPECT_TRUE(testwait::waitFor([&] { return run("xdotool", {"getactivewindow"}) == id; }, kStepMs));
         EXPECT_GE(std::chrono::steady_clock::now() - clicked, std::chrono::milliseconds(3000));
         const QStringList order = stacking();
         EXPECT_GT(order.indexOf(id), order.indexOf(otherId)) << "the window is not above the other program";
@@ -221,14 +223,14 @@ TEST(AcceptanceE2E, FilesGoWhereTheReaderSavesThem) {
         EXPECT_TRUE(shelf.waitLine(saveLine("imgSaveDialog", "ImageFile|*.jpg,*.bmp", "sub\\page1.jpg")));
         ASSERT_TRUE(Shelf::saveAs(shelf.activeWindow("Save As", &seen), out + "/page1.jpg"));
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return Shelf::readFile(out + "/page1.jpg") == "page one"; }, kStepMs));
+            testwait::waitFor([&] { return Shelf::readFile(out + "/page1.jpg") == "page one"; }, kStepMs));
     }
     {
         SCOPED_TRACE("function_doccopy: the short filter table, no message");
         EXPECT_TRUE(shelf.waitLine(saveLine("fileSaveDialog", "한글 파일|*.hwp", "manual.hwp")));
         ASSERT_TRUE(Shelf::saveAs(shelf.activeWindow("Save As", &seen), out + "/manual.hwp"));
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return Shelf::readFile(out + "/manual.hwp") == "hwp bytes"; }, kStepMs));
+            testwait::waitFor([&] { return Shelf::readFile(out + "/manual.hwp") == "hwp bytes"; }, kStepMs));
     }
     {
         SCOPED_TRACE("function_copyfile: copied with its read-only mark, and the reader is told");
@@ -241,7 +243,7 @@ TEST(AcceptanceE2E, FilesGoWhereTheReaderSavesThem) {
         EXPECT_TRUE(shelf.waitLine(saveLine("fileSaveDialog", "모든 파일|*.*", "missing.zip")));
         ASSERT_TRUE(Shelf::saveAs(shelf.activeWindow("Save As", &seen), out + "/missing.zip"));
         const QString box = shelf.activeWindow("QORVViewer", &seen);
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(testwait::waitFor(
             [&] {
                 return shelf.log().contains(
                     boxLine("ShowMessage", "missing.zip 파일 저장 실패\n경로를 확인해 주세요."));
@@ -278,7 +280,7 @@ TEST(AcceptanceE2E, FilesGoWhereTheReaderSavesThem) {
         EXPECT_EQ(Shelf::readFile(out + "/folder/a.txt"), "text a.txt");
         EXPECT_EQ(Shelf::readFile(out + "/folder/b.txt"), "text b.txt");
         EXPECT_FALSE(QFileInfo::exists(out + "/folder/c.txt"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !shelf.started().isEmpty(); }, kStepMs));
+        EXPECT_TRUE(testwait::waitFor([&] { return !shelf.started().isEmpty(); }, kStepMs));
         const QString opened = shelf.started().value(0);
         EXPECT_EQ(QFileInfo(opened.section(' ', 1)).canonicalFilePath(),
                   QFileInfo(out + "/folder").canonicalFilePath())
@@ -407,7 +409,7 @@ TEST(AcceptanceE2E, DocumentsAndProgramsOpenOutside) {
         "tool -x a.txt",
         "xdg-open " + app + "/docs/a.pdf",
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shelf.started().size() >= expected.size(); }, kStepMs));
+    EXPECT_TRUE(testwait::waitFor([&] { return shelf.started().size() >= expected.size(); }, kStepMs));
     QStringList started = shelf.started();
     for (QString& line : started) {
         line.replace(shelf.root(), QFileInfo(shelf.root()).canonicalFilePath());
@@ -443,7 +445,7 @@ TEST(AcceptanceE2E, ScrapAndRecordingOfTheMainWindow) {
     ASSERT_TRUE(Shelf::saveAs(shelf.activeWindow("Save As"), shelf.root() + "/scrap"));
     const QString saved = shelf.root() + "/scrap.jpg";
     QImage picture;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picture.load(saved, "JPG"); }, kStepMs));
+    ASSERT_TRUE(testwait::waitFor([&] { return picture.load(saved, "JPG"); }, kStepMs));
     EXPECT_TRUE(shelf.log().split('\n').contains("0")) << "the item count line";
     ASSERT_EQ(picture.size(), QSize(48, 16));
     // Blocks of 16 columns: red, black, white, each pixel where the movie put it (the empty item before the
@@ -466,7 +468,7 @@ TEST(AcceptanceE2E, ScrapAndRecordingOfTheMainWindow) {
     const QString path = shelf.waitLineStartingWith(shelf.root() + "/tmp/");
     ASSERT_FALSE(path.isEmpty()) << shelf.log().toStdString();
     EXPECT_TRUE(path.endsWith("/micrec1.mp3")) << path.toStdString();
-    QTest::qWait(500); // the reader speaks for half a second
+    testwait::wait(500); // the reader speaks for half a second
     Shelf::click(id);
     ASSERT_TRUE(shelf.waitLine(mainLine("onRecordComplete", path))) << shelf.log().toStdString();
     // An MPEG audio layer III frame of 8000 Hz mono (MPEG 2.5, sample rate index 2, channel mode 3).
@@ -559,19 +561,19 @@ TEST(AcceptanceE2E, MoviesAndPopUps) {
     {
         SCOPED_TRACE("pop-up formcontrol: wsMaximized, then wsNormal and resize ignored, wsMinimized");
         ASSERT_TRUE(step("formcontrol", "wsMaximized"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return maximized(quizId); }, kStepMs));
+        EXPECT_TRUE(testwait::waitFor([&] { return maximized(quizId); }, kStepMs));
         ASSERT_TRUE(step("formcontrol", "resize"));
-        QTest::qWait(500); // what the window manager would do, it does at once
+        testwait::wait(500); // what the window manager would do, it does at once
         EXPECT_TRUE(maximized(quizId)) << "wsNormal or resize changed the pop-up";
         ASSERT_TRUE(step("formcontrol", "wsMinimized"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return minimized(quizId); }, kStepMs));
+        EXPECT_TRUE(testwait::waitFor([&] { return minimized(quizId); }, kStepMs));
         run("xdotool", {"windowactivate", "--sync", quizId});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !minimized(quizId); }, kStepMs));
+        ASSERT_TRUE(testwait::waitFor([&] { return !minimized(quizId); }, kStepMs));
     }
     {
         SCOPED_TRACE("other commands go to the desktop as they are; \"function\" is not the pop-up's");
         ASSERT_TRUE(step("QORV", "docs/a.pdf"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !shelf.started().isEmpty(); }, kStepMs));
+        EXPECT_TRUE(testwait::waitFor([&] { return !shelf.started().isEmpty(); }, kStepMs));
         EXPECT_EQ(shelf.started(),
                   QStringList{"xdg-open " + QFileInfo(contents + "/docs/a.pdf").canonicalFilePath()});
         EXPECT_FALSE(shelf.log().contains("qorv.dialogs: save")) << "CaptureForm ran in the pop-up";
@@ -599,14 +601,15 @@ TEST(AcceptanceE2E, MoviesAndPopUps) {
         SCOPED_TRACE("pop-up function_copyfileModal, cancelled");
         Shelf::click(quizId);
         ASSERT_TRUE(Shelf::dismiss(shelf.activeWindow("파일 다운로드", &seen)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return run("xdotool", {"getactivewindow"}) == quizId; }, kStepMs));
+        EXPECT_TRUE(
+            testwait::waitFor([&] { return run("xdotool", {"getactivewindow"}) == quizId; }, kStepMs));
     }
     if (sound) {
         SCOPED_TRACE("a recording stopped in the pop-up is reported to the pop-up's movie");
         ASSERT_TRUE(step("QORV", "function_recording_start"));
         const QString path = shelf.waitLineStartingWith(shelf.root() + "/tmp/");
         ASSERT_FALSE(path.isEmpty());
-        QTest::qWait(300); // the reader speaks
+        testwait::wait(300); // the reader speaks
         ASSERT_TRUE(step("QORV", "function_recording_stop"));
         EXPECT_TRUE(shelf.waitLine(childLine("onRecordComplete", path)));
         EXPECT_FALSE(shelf.log().contains(mainLine("onRecordComplete", path)));
@@ -618,7 +621,7 @@ TEST(AcceptanceE2E, MoviesAndPopUps) {
         SCOPED_TRACE("function_close@@@... closes the pop-up, which asks the main movie for the other book");
         ASSERT_TRUE(step("QORV", "function_close@@@anything"));
         EXPECT_TRUE(shelf.waitLine(mainLine("otherBook_QORV", "next.swf|7|false")));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shelf.window("Skin Quiz", 0).isEmpty(); }, kStepMs));
+        EXPECT_TRUE(testwait::waitFor([&] { return shelf.window("Skin Quiz", 0).isEmpty(); }, kStepMs));
         EXPECT_FALSE(shelf.log().contains("goPageLink_QORV"));
     }
     {
@@ -634,7 +637,7 @@ TEST(AcceptanceE2E, MoviesAndPopUps) {
         EXPECT_EQ(w.outer().top(), (screen.height() - w.outer().height()) / 2);
         Shelf::click(plainId);
         EXPECT_TRUE(shelf.waitLine(mainLine("goPageLink_QORV", "12|false")));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shelf.window("Plain", 0).isEmpty(); }, kStepMs));
+        EXPECT_TRUE(testwait::waitFor([&] { return shelf.window("Plain", 0).isEmpty(); }, kStepMs));
     }
     {
         SCOPED_TRACE("LoadForm replaces the main movie and keeps the window");
@@ -747,7 +750,7 @@ TEST(AcceptanceE2E, NotesOnTheRemovableDrive) {
     ASSERT_TRUE(shelf.finished(kStepMs));
     // The stick is let go once the viewer and its helper processes have gone; then the note is read
     // from the image.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return run("losetup", {"-j", image}).isEmpty(); }, kStepMs));
+    EXPECT_TRUE(testwait::waitFor([&] { return run("losetup", {"-j", image}).isEmpty(); }, kStepMs));
     QProcess debugfs;
     debugfs.start("debugfs", {"-R", "cat /TxtData/n.txt", image});
     ASSERT_TRUE(debugfs.waitForFinished(10000));

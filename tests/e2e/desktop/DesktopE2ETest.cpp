@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Desktop.h"
+#include "unit/fakes/EventLoopWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ public:
         }
         wm_.start(QStringLiteral("openbox"), {"--sm-disable"});
         wm_.waitForStarted();
-        (void)QTest::qWaitFor(windowManagerRuns, 10000);
+        (void)testwait::waitFor(windowManagerRuns, 10000);
     }
     void TearDown() override {
         if (wm_.state() != QProcess::NotRunning) {
@@ -69,7 +70,7 @@ TEST(DesktopE2E, TheBookSizeIsTheOuterSizeCentredOnTheScreen) {
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     XWindow w;
     // The window manager frames the window as it maps it; the geometry is read once it has.
-    (void)QTest::qWaitFor(
+    (void)testwait::waitFor(
         [&] {
             w = inspect(id);
             return w.frame.top > 0;
@@ -96,9 +97,9 @@ TEST(DesktopE2E, CaptureFormSavesThePlayersAreaAsJpeg) {
     ASSERT_TRUE(Shelf::saveAs(shelf.activeWindow("Save As"), shelf.root() + "/photo.PNG"))
         << "no save dialog";
     const QString saved = shelf.root() + "/photo.PNG.jpg";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(saved).size() > 0; }, kStepMs)) << "nothing saved";
+    ASSERT_TRUE(testwait::waitFor([&] { return QFileInfo(saved).size() > 0; }, kStepMs)) << "nothing saved";
     QImage picture;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picture.load(saved, "JPG"); }, kStepMs));
+    ASSERT_TRUE(testwait::waitFor([&] { return picture.load(saved, "JPG"); }, kStepMs));
     EXPECT_EQ(picture.size(), inspect(main).client.size());
 }
 
@@ -127,7 +128,7 @@ TEST(DesktopE2E, PopUpStaysAboveTheMainWindowAndGoesSilentlyWithIt) {
     const QString owner = run("xprop", {"-id", popupId, "WM_TRANSIENT_FOR"});
     EXPECT_TRUE(owner.endsWith("0x" + QString::number(mainId.toULongLong(), 16))) << owner.toStdString();
     run("xdotool", {"windowactivate", "--sync", mainId});
-    QTest::qWait(300); // the window manager restacks after the activation
+    testwait::wait(300); // the window manager restacks after the activation
     const QStringList order = stacking();
     const auto at = [&](const QString& id) { return order.indexOf(id); };
     EXPECT_GT(at(popupId), at(mainId)) << "the pop-up fell behind the main window";
@@ -188,7 +189,7 @@ TEST(DesktopE2E, DocumentsAndMessagesAsTheReaderSeesThem) {
     const QString prompt = shelf.activeWindow("파일 다운로드", &seen);
     ASSERT_FALSE(prompt.isEmpty());
     run("xdotool", {"mousemove", "--window", prompt, "161", "62", "click", "1"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shelf.started().isEmpty(); }, kStepMs)) << "nothing opened";
+    EXPECT_TRUE(testwait::waitFor([&] { return !shelf.started().isEmpty(); }, kStepMs)) << "nothing opened";
     const QString opened = shelf.started().value(0);
     EXPECT_TRUE(opened.startsWith("xdg-open ")) << opened.toStdString();
     EXPECT_EQ(QFileInfo(opened.mid(9)).canonicalFilePath(),

@@ -4,6 +4,7 @@
 // file a page asks for, so a pop-up that stalls shows in the failure's log where it stopped.
 #include "Desktop.h"
 #include "tools/swf/SwfWriter.h"
+#include "unit/fakes/EventLoopWait.h"
 
 #include <QProcess>
 #include <QTest>
@@ -92,7 +93,7 @@ TEST(PopUpStress, ThirtyPopUpsUnderLoadEachStart) {
     ASSERT_TRUE(started) << shelf.log().toStdString();
     for (int n = 1; n <= kPopUps; ++n) {
         const bool ready =
-            QTest::qWaitFor([&] { return shelf.lines().count(childLine("ready", "")) >= n; }, kStartMs);
+            testwait::waitFor([&] { return shelf.lines().count(childLine("ready", "")) >= n; }, kStartMs);
         ASSERT_TRUE(ready) << "pop-up " << n << " did not start\n" << shelf.log().toStdString();
     }
     EXPECT_TRUE(shelf.waitLine(mainLine("allDone", QString::number(kPopUps)))) << shelf.log().toStdString();

@@ -6,6 +6,7 @@
 #include "Desktop.h"
 #include "player/SharedObjects.h"
 #include "tools/swf/SwfWriter.h"
+#include "unit/fakes/EventLoopWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -293,7 +294,7 @@ TEST(SharedObjectsE2E, AnUnloadedMovieLeavesItsObjectsToTheNextOne) {
                          objectMovie({.objectName = "shared", .localPath = "/", .readOnly = true}));
         ASSERT_TRUE(startFresh(shelf));
         const QString prefix = mainLine("read", "");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shelf.lines().filter(prefix).size() == 2; }, kStepMs));
+        ASSERT_TRUE(testwait::waitFor([&] { return shelf.lines().filter(prefix).size() == 2; }, kStepMs));
         EXPECT_EQ(shelf.lines().filter(prefix).value(1).mid(prefix.size()), written("첫 영화"));
         shelf.stop();
     }

@@ -6,6 +6,7 @@
 #include "app/QORVViewerMainFormUnit.h"
 #include "core/DebugOutput.h"
 #include "platform/linux/LinuxEnvironment.h"
+#include "unit/fakes/EventLoopWait.h"
 #include "unit/fakes/FakePlatform.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ bool waitForPageAnswer(QWebEngineView* view,
         Answer last{};
     };
     const auto state = std::make_shared<State>();
-    const bool found = QTest::qWaitFor(
+    const bool found = testwait::waitFor(
         [&] {
             if (!state->asking) {
                 state->asking = true;
@@ -50,7 +51,7 @@ bool waitForPageAnswer(QWebEngineView* view,
                     state->done = state->done || wanted(a);
                 });
             }
-            QTest::qWait(20);
+            testwait::wait(20);
             return state->done;
         },
         20000);

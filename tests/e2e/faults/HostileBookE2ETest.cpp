@@ -10,6 +10,7 @@
 #include "services/files/ProgramStarts.h"
 #include "services/movies/MovieCommands.h"
 #include "tools/swf/SwfWriter.h"
+#include "unit/fakes/EventLoopWait.h"
 #include "unit/fakes/FakePlatform.h"
 
 #include <QDir>
@@ -68,7 +69,7 @@ TEST(HostileBookE2E, PopUpFormInALoopOpensNoMoreThanTheBound) {
     LinuxEnvironment environment(book.exe(), {});
     TPlayerForm form(environment, debug);
     form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.lines.contains(kDone); }, 120000));
+    ASSERT_TRUE(testwait::waitFor([&] { return debug.lines.contains(kDone); }, 120000));
 
     const QString refused = QStringLiteral("PopUpForm refused: %1 pop-up windows are open already")
                                 .arg(MovieCommands::maxOpenPopups);
@@ -76,7 +77,7 @@ TEST(HostileBookE2E, PopUpFormInALoopOpensNoMoreThanTheBound) {
     EXPECT_EQ(debug.lines.count(refused), 1);
     // Once the reader closes one, the movie may open one again.
     form.findChildren<TChildForm*>().first()->close();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testwait::waitFor(
         [&] { return form.findChildren<TChildForm*>().size() == MovieCommands::maxOpenPopups - 1; }, 10000));
     form.FlashPlayerFSCommand(QStringLiteral("function"), QStringLiteral("PopUpForm@@@p.swf"));
     EXPECT_EQ(form.findChildren<TChildForm*>().size(), MovieCommands::maxOpenPopups);
@@ -103,15 +104,15 @@ TEST(HostileBookE2E, ProgramStartsInALoopAreRateLimited) {
     QElapsedTimer clock;
     form.show();
     const QString start = QStringLiteral("[TPlayerForm::FlashPlayerFSCommand] COMMAND: start   ARGS: ");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.lines.contains(start); }, 120000));
+    ASSERT_TRUE(testwait::waitFor([&] { return debug.lines.contains(start); }, 120000));
     clock.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.lines.contains(kDone); }, 120000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started() >= ProgramStarts::burst; }, 20000))
+    ASSERT_TRUE(testwait::waitFor([&] { return debug.lines.contains(kDone); }, 120000));
+    ASSERT_TRUE(testwait::waitFor([&] { return started() >= ProgramStarts::burst; }, 20000))
         << "started " << started();
     const qint64 elapsed = clock.elapsed();
     // No condition tells that every started program has written its line; half a second is plenty for a
     // shell script, and a late line could only make the count smaller.
-    QTest::qWait(500);
+    testwait::wait(500);
     EXPECT_LE(started(), ProgramStarts::burst + elapsed / ProgramStarts::intervalMs + 1) << elapsed << " ms";
     const qsizetype refusals = debug.lines.filter(QStringLiteral("Program start refused")).size();
     EXPECT_GE(refusals, 1);

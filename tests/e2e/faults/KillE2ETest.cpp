@@ -6,6 +6,7 @@
 #include "core/DebugOutput.h"
 #include "services/scrap/ScrapSave.h"
 #include "tools/swf/SwfWriter.h"
+#include "unit/fakes/EventLoopWait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -149,10 +150,10 @@ void killRepeatedly(const QTemporaryDir& book, const KillCase& c) {
             pressReturn.start(150);
         }
         const bool replaced =
-            QTest::qWaitFor([&] { return inodeOf(c.target) != 0 && inodeOf(c.target) != before; }, 60000);
+            testwait::waitFor([&] { return inodeOf(c.target) != 0 && inodeOf(c.target) != before; }, 60000);
         const qint64 firstSave = launched.elapsed();
         const int delay = int(QRandomGenerator::global()->bounded(kMaxDelayMs));
-        QTest::qWait(delay); // the random moment is the point of the test
+        testwait::wait(delay); // the random moment is the point of the test
         ::kill(static_cast<pid_t>(viewer.processId()), SIGKILL);
         pressReturn.stop();
         viewer.waitForFinished(10000);

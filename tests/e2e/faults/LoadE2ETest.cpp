@@ -6,6 +6,7 @@
 #include "core/DebugOutput.h"
 #include "platform/linux/LinuxEnvironment.h"
 #include "tools/swf/SwfWriter.h"
+#include "unit/fakes/EventLoopWait.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -120,7 +121,7 @@ long residentKiB() {
 long settledResidentKiB() {
     long previous = residentKiB();
     for (int i = 0; i < 20; ++i) {
-        QTest::qWait(50);
+        testwait::wait(50);
         const long now = residentKiB();
         if (std::abs(now - previous) < 1024) {
             return now;
@@ -142,7 +143,8 @@ TEST(LoadE2E, TenThousandCommandsAreLoggedOnceInOrderAndLeaveNoMemoryBehind) {
     QElapsedTimer clock;
     clock.start();
     form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.ready; }, 60000)) << debug.other.join('\n').toStdString();
+    ASSERT_TRUE(testwait::waitFor([&] { return debug.ready; }, 60000))
+        << debug.other.join('\n').toStdString();
     const qint64 startMs = clock.elapsed();
 
     std::vector<int> expected(kBurst);
@@ -154,7 +156,7 @@ TEST(LoadE2E, TenThousandCommandsAreLoggedOnceInOrderAndLeaveNoMemoryBehind) {
         const int before = debug.bursts;
         form.flashPlayer().SetVariable(QStringLiteral("burst"), QString::number(kBurst));
         clock.restart();
-        const bool done = QTest::qWaitFor([&] { return debug.bursts > before; }, 120000);
+        const bool done = testwait::waitFor([&] { return debug.bursts > before; }, 120000);
         const qint64 ms = clock.elapsed();
         EXPECT_TRUE(done) << "burst " << n << ": logged " << debug.numbers.size() << " of " << kBurst;
         EXPECT_TRUE(debug.numbers == expected) << "burst " << n << ": logged " << debug.numbers.size()

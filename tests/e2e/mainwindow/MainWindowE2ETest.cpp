@@ -3,6 +3,7 @@
 #include "app/QORVViewerMainFormUnit.h"
 #include "core/DebugOutput.h"
 #include "platform/linux/LinuxEnvironment.h"
+#include "unit/fakes/EventLoopWait.h"
 #include "unit/fakes/FakePlatform.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ TEST(MainWindowE2E, OpensTheBookAndAsksBeforeClosing) {
     EchoingDebugOutput debug;
     TPlayerForm form(environment, debug);
     form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has("COMMAND: ready"); }, 60000))
+    ASSERT_TRUE(testwait::waitFor([&] { return debug.has("COMMAND: ready"); }, 60000))
         << "the movie never spoke";
 
     EXPECT_EQ(form.windowTitle(), "E2E & Book");
@@ -73,7 +74,7 @@ TEST(MainWindowE2E, OpensTheBookAndAsksBeforeClosing) {
     QColor inSquare;
     QColor outside;
     // The canvas shows the frame a moment after the movie has run it: wait for the picture.
-    (void)QTest::qWaitFor(
+    (void)testwait::waitFor(
         [&] {
             const QPoint origin = player->mapToGlobal(QPoint(0, 0));
             const QImage shot = QGuiApplication::primaryScreen()
@@ -108,7 +109,7 @@ TEST(MainWindowE2E, ABookWithoutPageVariablesOpensMaximisedWithTheFirstPage) {
     EchoingDebugOutput debug;
     TPlayerForm form(environment, debug);
     form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has("COMMAND: ready"); }, 60000));
+    ASSERT_TRUE(testwait::waitFor([&] { return debug.has("COMMAND: ready"); }, 60000));
     EXPECT_EQ(form.windowTitle(), "story");
     EXPECT_TRUE(form.isMaximized());
     // "-p" as the first argument also asks for the first page: the rest of it, the empty text.
@@ -124,7 +125,7 @@ TEST(MainWindowE2E, TheProgramStartsFromTheCommandLineAndLogsTheMovie) {
     viewer.start();
     ASSERT_TRUE(viewer.waitForStarted(10000));
     QByteArray log;
-    const bool spoke = QTest::qWaitFor(
+    const bool spoke = testwait::waitFor(
         [&] {
             viewer.waitForReadyRead(100);
             log += viewer.readAllStandardError();

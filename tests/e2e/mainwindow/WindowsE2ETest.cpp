@@ -5,6 +5,7 @@
 #include "platform/linux/LinuxEnvironment.h"
 #include "player/RufflePlayer.h"
 #include "popup/QORVViewerChildFormunit.h"
+#include "unit/fakes/EventLoopWait.h"
 #include "unit/fakes/FakePlatform.h"
 
 #include <QApplication>
@@ -52,9 +53,9 @@ void clickStage(RufflePlayer* player, QSize stage, QPointF at) {
     const QPoint point = (offset + at * scale).toPoint();
     QWidget* target = player->view()->focusProxy() ? player->view()->focusProxy() : player->view();
     QTest::mouseMove(target, point);
-    QTest::qWait(50);
+    testwait::wait(50);
     QTest::mousePress(target, Qt::LeftButton, {}, point);
-    QTest::qWait(50);
+    testwait::wait(50);
     QTest::mouseRelease(target, Qt::LeftButton, {}, point);
 }
 
@@ -71,12 +72,12 @@ TEST(WindowsE2E, DemoBookSavesAFileThroughTheSaveDialog) {
     bool started = false;
     QObject::connect(player, &RufflePlayer::movieStarted, [&] { started = true; });
     form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 60000)) << "the demo book did not start";
-    QTest::qWait(1000); // its first frame draws the buttons
+    ASSERT_TRUE(testwait::waitFor([&] { return started; }, 60000)) << "the demo book did not start";
+    testwait::wait(1000); // its first frame draws the buttons
     const QSize stage(960, 600);
 
     clickStage(player, stage, {114 + 50, 3 + 15}); // the "파일" tab
-    QTest::qWait(500);
+    testwait::wait(500);
     QString filter;
     const QString target = out.path() + "/saved guide.pdf";
     onNextModal<QFileDialog>([&](QFileDialog* dialog) {
@@ -95,7 +96,7 @@ TEST(WindowsE2E, DemoBookSavesAFileThroughTheSaveDialog) {
         });
     });
     clickStage(player, stage, {20 + 150, 88 + 20}); // "문서 저장 (function_copyfile)"
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messageSeen; }, 30000)) << "no result message";
+    ASSERT_TRUE(testwait::waitFor([&] { return messageSeen; }, 30000)) << "no result message";
     EXPECT_TRUE(debug.lines.contains(mainLine("QORV", "function_copyfile@@@docs/guide.pdf")));
     EXPECT_EQ(filter, "PDF 파일 (*.pdf)");
     EXPECT_EQ(message, "guide.pdf 파일이 저장되었습니다.");
@@ -118,7 +119,7 @@ TEST(WindowsE2E, DemoBookSavesAFileThroughTheSaveDialog) {
         prompt->findChild<QPushButton*>("AbortButton")->click();
     });
     clickStage(player, stage, {340 + 150, 88 + 20}); // "열기 또는 저장 (copyfileModal)"
-    ASSERT_TRUE(QTest::qWaitFor([&] { return promptSeen; }, 30000)) << "no prompt";
+    ASSERT_TRUE(testwait::waitFor([&] { return promptSeen; }, 30000)) << "no prompt";
     EXPECT_EQ(buttons, QStringList({"열기", "저장", "취소"}));
     form.hide();
 }
@@ -146,7 +147,7 @@ TEST(WindowsE2E, PopUpReportsItsPageToTheMainMovieWhenItCloses) {
         "[TChildForm::ShockwaveFlash1FSCommand] COMMAND: QORV   ARGS: function_current_page@@@7";
     // Two whole starts, the main movie's and the pop-up's. Under Xvfb the window's OpenGL drawing runs on a
     // software rasteriser that keeps a core busy, and the pop-up's start alone took 30-55 s.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.lines.contains(pageLine); }, 120000))
+    ASSERT_TRUE(testwait::waitFor([&] { return debug.lines.contains(pageLine); }, 120000))
         << "the pop-up never spoke";
 
     const QList<TChildForm*> popups = form.findChildren<TChildForm*>();
@@ -159,8 +160,8 @@ TEST(WindowsE2E, PopUpReportsItsPageToTheMainMovieWhenItCloses) {
     EXPECT_EQ(child->CurrentPage(), "7");
 
     child->close();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return debug.lines.contains(mainLine("goPageLink_QORV", "7|false")); }, 30000))
+    ASSERT_TRUE(testwait::waitFor(
+        [&] { return debug.lines.contains(mainLine("goPageLink_QORV", "7|false")); }, 30000))
         << "the main movie was not told the page";
     EXPECT_TRUE(form.findChildren<TChildForm*>().isEmpty() ||
                 !form.findChildren<TChildForm*>().first()->isVisible());

@@ -2,6 +2,7 @@
 #include "PlayerFixtures.h"
 #include "content/ContentCalls.h"
 #include "player/RufflePlayer.h"
+#include "unit/fakes/EventLoopWait.h"
 #include "unit/fakes/FakePlatform.h"
 
 #include <QDeadlineTimer>
@@ -33,7 +34,7 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = kTimeoutMs) {
         if (deadline.hasExpired()) {
             return false;
         }
-        QTest::qWait(5);
+        testwait::wait(5);
     }
     return true;
 }
@@ -168,7 +169,7 @@ TEST(RufflePlayerE2E, MovieAndHostTalkBothWays) {
     ASSERT_TRUE(waitFor([&] { return h.player->GetVariable(QStringLiteral("counter")) != running; }));
     h.player->Stop();
     const QString stopped = h.player->GetVariable(QStringLiteral("counter"));
-    QTest::qWait(300); // about 18 frames at the movie's rate
+    testwait::wait(300); // about 18 frames at the movie's rate
     EXPECT_EQ(h.player->GetVariable(QStringLiteral("counter")), stopped);
 }
 
@@ -237,7 +238,7 @@ TEST(RufflePlayerE2E, DrawsShapesAndKoreanDeviceText) {
             return isRed(shot.pixel(100, 100)) && qGray(shot.pixel(10, 10)) > 240;
         })) << movie.toStdString();
         // The text is drawn in the same frame as the square, but give the compositor one more paint.
-        QTest::qWait(100);
+        testwait::wait(100);
         shot = screenshot(*h.player);
         const QString keep = qEnvironmentVariable("QORV_E2E_SHOTS");
         if (!keep.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "player/RufflePlayer.h"
 #include "popup/QORVViewerChildFormunit.h"
 #include "tools/swf/SwfWriter.h"
+#include "unit/fakes/EventLoopWait.h"
 #include "unit/fakes/FakePlatform.h"
 
 #include <QDir>
@@ -160,7 +161,7 @@ QJsonObject preeditShown(RufflePlayer* player) {
             answer = value.toString();
             answered = true;
         });
-    (void)QTest::qWaitFor([&] { return answered; }, kTimeoutMs);
+    (void)testwait::waitFor([&] { return answered; }, kTimeoutMs);
     return QJsonDocument::fromJson(answer.toUtf8()).object();
 }
 
@@ -183,16 +184,17 @@ bool perform(RufflePlayer* player, const QStringList& steps) {
         if (what == "click") {
             const QRect field = rest == "memo" ? kMemoField : kNoteField;
             ok = clickStage(player, QPoint(field.left() + 30, field.center().y())) &&
-                 QTest::qWaitFor(inputMethodEnabled, kTimeoutMs);
+                 testwait::waitFor(inputMethodEnabled, kTimeoutMs);
         } else if (what == "type") {
             ok = run("xdotool", {"type", "--delay", "40", rest});
         } else if (what == "key") {
             ok = run("xdotool", QStringList{"key", "--delay", "40"} + rest.split(' '));
         } else if (what == "preedit" && rest.isEmpty()) {
-            ok = QTest::qWaitFor([&] { return preeditShown(player).isEmpty(); }, kTimeoutMs);
+            ok = testwait::waitFor([&] { return preeditShown(player).isEmpty(); }, kTimeoutMs);
         } else if (what == "preedit") {
             QJsonObject shown;
-            ok = QTest::qWaitFor([&] { return (shown = preeditShown(player))["text"] == rest; }, kTimeoutMs);
+            ok =
+                testwait::waitFor([&] { return (shown = preeditShown(player))["text"] == rest; }, kTimeoutMs);
             screenshot("preedit");
             const QRectF field(playerPoint(player, kNoteField.topLeft()),
                                playerPoint(player, kNoteField.bottomRight()));
@@ -225,7 +227,7 @@ const QString kPopUpPrefix = QStringLiteral("[TChildForm::ShockwaveFlash1FSComma
 
 bool waitForEcho(const EchoingDebugOutput& debug, const QString& prefix, const QString& variable,
                  const QString& expected) {
-    return QTest::qWaitFor(
+    return testwait::waitFor(
         [&] {
             const QStringList seen = echoes(debug, prefix, variable);
             return !seen.isEmpty() && seen.last() == expected;
@@ -288,7 +290,7 @@ TEST_F(TypingE2E, KeysAndTheInputMethodReachTheMoviesFieldsOnce) {
         EchoingDebugOutput debug;
         TPlayerForm form(environment, debug);
         form.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has("COMMAND: ready"); }, kStartTimeoutMs));
+        ASSERT_TRUE(testwait::waitFor([&] { return debug.has("COMMAND: ready"); }, kStartTimeoutMs));
         auto* player = qobject_cast<RufflePlayer*>(form.flashPlayerWidget());
         ASSERT_TRUE(perform(player, row.steps));
         EXPECT_TRUE(waitForEcho(debug, kMainPrefix, row.variable, row.expected))
@@ -307,7 +309,7 @@ TEST_F(TypingE2E, ATypedKoreanNoteIsSavedInCodePage949) {
     EchoingDebugOutput debug;
     TPlayerForm form(environment, debug);
     form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has("COMMAND: ready"); }, kStartTimeoutMs));
+    ASSERT_TRUE(testwait::waitFor([&] { return debug.has("COMMAND: ready"); }, kStartTimeoutMs));
     auto* player = qobject_cast<RufflePlayer*>(form.flashPlayerWidget());
     ASSERT_TRUE(
         perform(player, {"click:note", "key:Hangul", "type:gksrmf", "key:space", "key:Hangul", "type:ok"}));
@@ -316,9 +318,9 @@ TEST_F(TypingE2E, ATypedKoreanNoteIsSavedInCodePage949) {
 
     QDir(dir.path()).mkpath("notes");
     player->SetVariable("saveTo", dir.path() + "/notes");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has("function_LocalSaveText@@@"); }, kTimeoutMs));
+    ASSERT_TRUE(testwait::waitFor([&] { return debug.has("function_LocalSaveText@@@"); }, kTimeoutMs));
     QFile saved(dir.path() + "/notes/note.txt");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.exists(); }, kTimeoutMs));
+    ASSERT_TRUE(testwait::waitFor([&] { return saved.exists(); }, kTimeoutMs));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("\xC7\xD1\xB1\xDB ok"));
     form.hide();
@@ -334,9 +336,10 @@ TEST_F(TypingE2E, APopUpsFieldTakesKoreanFromTheInputMethod) {
     TPlayerForm form(environment, debug);
     form.show();
     // The pop-up's player starts only once the main movie has run; each start is a whole player's.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has(kMainPrefix + "COMMAND: ready"); }, kStartTimeoutMs));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return debug.has(kPopUpPrefix + "COMMAND: ready"); }, 2 * kStartTimeoutMs))
+        testwait::waitFor([&] { return debug.has(kMainPrefix + "COMMAND: ready"); }, kStartTimeoutMs));
+    ASSERT_TRUE(
+        testwait::waitFor([&] { return debug.has(kPopUpPrefix + "COMMAND: ready"); }, 2 * kStartTimeoutMs))
         << "the pop-up's movie never spoke";
     const QList<TChildForm*> popups = form.findChildren<TChildForm*>();
     ASSERT_EQ(popups.size(), 1);
@@ -363,7 +366,7 @@ TEST_F(TypingE2E, TheSyllableBeingComposedSurvivesAPause) {
         EchoingDebugOutput debug;
         TPlayerForm form(environment, debug);
         form.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return debug.has("COMMAND: ready"); }, kStartTimeoutMs));
+        ASSERT_TRUE(testwait::waitFor([&] { return debug.has("COMMAND: ready"); }, kStartTimeoutMs));
         auto* player = qobject_cast<RufflePlayer*>(form.flashPlayerWidget());
         ASSERT_TRUE(perform(player, {"click:note", "key:Hangul", "type:gksrm"}));
         ASSERT_TRUE(waitForEcho(debug, kMainPrefix, "note", "한"));

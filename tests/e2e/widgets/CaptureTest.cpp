@@ -11,6 +11,7 @@
 #include "tests/unit/fakes/FakeDialogs.h"
 #include "tests/unit/fakes/FakePlatform.h"
 #include "tests/unit/fakes/JpegDecode.h"
+#include "unit/fakes/EventLoopWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,7 +58,7 @@ public:
 // Shows a window and waits until the screen shows colour at point of widget.
 void showUntilScreenShows(QWidget& window, QWidget* widget, QPoint point, const QColor& colour) {
     window.show();
-    const bool shown = QTest::qWaitFor(
+    const bool shown = testwait::waitFor(
         [&] {
             const QImage screen = WindowCapture::grab(widget);
             return !screen.isNull() && std::abs(screen.pixelColor(point).red() - colour.red()) <= 8 &&

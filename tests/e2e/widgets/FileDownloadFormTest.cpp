@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "unit/fakes/EventLoopWait.h"
 #include "widgets/FileDownloadFormUnit.h"
 #include "widgets/QtCopyProgress.h"
 

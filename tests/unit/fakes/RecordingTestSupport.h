@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "EventLoopWait.h"
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -17,7 +18,7 @@ inline QByteArray readFile(const QString& path) {
 
 // Runs the event loop until done() holds; false after a few seconds without it.
 inline bool processEventsUntil(const std::function<bool()>& done) {
-    return QTest::qWaitFor(done, 5000);
+    return testwait::waitFor(done, 5000);
 }
 
 } // namespace recordingtest
