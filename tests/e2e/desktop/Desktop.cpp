@@ -280,6 +280,10 @@ void Shelf::writeMovie(const QString& name, const std::vector<std::uint8_t>& mov
 }
 
 bool Shelf::start(const QString& firstCommandLine, const QStringList& arguments, const QStringList& wrapper) {
+    return launch(arguments, wrapper) && waitLine(firstCommandLine, kStartMs);
+}
+
+bool Shelf::launch(const QStringList& arguments, const QStringList& wrapper) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PATH", bin() + ":" + env.value("PATH"));
     env.insert("XDG_CONFIG_HOME", config());
@@ -300,10 +304,7 @@ bool Shelf::start(const QString& firstCommandLine, const QStringList& arguments,
     viewer_.setArguments(command.mid(1));
     viewer_.setWorkingDirectory(app());
     viewer_.start();
-    if (!viewer_.waitForStarted(10000)) {
-        return false;
-    }
-    return waitLine(firstCommandLine, kStartMs);
+    return viewer_.waitForStarted(10000);
 }
 
 void Shelf::stop() {

@@ -130,6 +130,8 @@ public:
     // process, which keeps its process id.
     bool start(const QString& firstCommandLine, const QStringList& arguments = {},
                const QStringList& wrapper = {});
+    // Starts the viewer and returns at once, for a test that watches the start itself.
+    bool launch(const QStringList& arguments = {}, const QStringList& wrapper = {});
     void stop();
     qint64 pid() const { return viewer_.processId(); }
     bool finished(int ms);
