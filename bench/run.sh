@@ -165,6 +165,33 @@ echo
 echo "== figures (ratio = ours / reference; $(nproc) cores, load average $load_before at the start," \
     "$(cut -d' ' -f1-3 /proc/loadavg) at the end; $(date -u '+%Y-%m-%d %H:%M UTC'))"
 printf '%s\n' "${rows[@]}"
+# ---- the variants: the viewer with one setting changed, each figure against the viewer as it is
+variant_rows=()
+variant() { # suffix, label
+    local key line ours base unit name
+    variant_rows+=("$2:")
+    for spec in "viewer_startup_ms|ms|start-up, launch to first fscommand" "viewer_pss_mb|MB|memory, whole process tree (PSS)" \
+        "viewer_popup_ms|ms|pop-up, PopUpForm to its first fscommand" "viewer_popup_pss_mb|MB|memory added by one open pop-up" \
+        "viewer_burst_per_s|commands/s|fscommand throughput (higher is better)"; do
+        IFS='|' read -r key unit name <<<"$spec"
+        ours=$(get "$key$1")
+        base=$(get "$key")
+        if [ -z "$ours" ] || [ -z "$base" ]; then
+            line="not measured (see $results)"
+        else
+            line=$(awk -v o="$ours" -v r="$base" -v u="$unit" '
+                function f(x) { return x >= 100 ? sprintf("%.0f", x) : x >= 10 ? sprintf("%.1f", x) : sprintf("%.2f", x) }
+                BEGIN { printf "%s %s (as it is: %s %s) ratio: %s", f(o), u, f(r), u, (r > 0 ? sprintf("%.2f", o / r) : "-") }')
+        fi
+        variant_rows+=("$(printf '   %-48s %s' "$name:" "$line")")
+    done
+}
+variant @opengl "opengl (QT_QUICK_BACKEND=rhi: the web views drawn with OpenGL, by the driver's rasteriser without a GPU)"
+variant @browserfonts "device fonts by the browser (QORV_DEVICE_FONTS=browser: Ruffle's deviceFontRenderer canvas, no font file)"
+echo
+echo "== variants (each figure against the viewer as it is, same run, same rounds)"
+printf '%s\n' "${variant_rows[@]}"
+
 echo
 echo "references:"
 for entry in "${legend[@]}"; do printf '%s\n' "$entry" | fold -s -w 108 | sed '2,$s/^/   /'; done

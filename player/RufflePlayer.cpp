@@ -100,6 +100,11 @@ QString htmlEscaped(const QString& text) {
 // device fonts: the same glyphs whatever the web engine's font fallback does.
 RufflePlayer::DeviceFonts RufflePlayer::koreanFonts() {
     DeviceFonts fonts;
+    // For measuring the alternative (bench/run.sh): device text drawn by the web engine's own fonts.
+    if (qEnvironmentVariable("QORV_DEVICE_FONTS") == QLatin1String("browser")) {
+        fonts.renderer = QStringLiteral("canvas");
+        return fonts;
+    }
     // One font for all three device faces: every font file is read again by each new player, and a
     // second family (a serif) doubled the time to the first frame.
     const QString sans =
@@ -318,6 +323,9 @@ void RufflePlayer::Movie(const QString& path) {
     movie.insert(QStringLiteral("backgroundColor"), backgroundColor);
     movie.insert(QStringLiteral("fontSources"), QJsonArray::fromStringList(fonts_.sources));
     movie.insert(QStringLiteral("defaultFonts"), fonts_.defaults);
+    if (!fonts_.renderer.isEmpty()) {
+        movie.insert(QStringLiteral("deviceFontRenderer"), fonts_.renderer);
+    }
     post(QJsonArray{QStringLiteral("load"), movie});
 }
 

@@ -66,6 +66,7 @@ private:
         QStringList sources; // file URLs
         QStringList folders;
         QJsonObject defaults; // Ruffle's defaultFonts
+        QString renderer;     // Ruffle's deviceFontRenderer; empty: its own, with the fonts above
     };
     static DeviceFonts koreanFonts();
 

@@ -5,7 +5,7 @@
 // pop-up: "PopUpForm" sent to the pop-up movie's first fscommand, and the memory one open pop-up adds.
 //
 // node launch-bench.mjs --movies DIR [--viewer PATH] [--chromium PATH] [--engine-page PATH] [--ruffle DIR]
-//                       [--rounds N] [--settle-ms N] [--timeout-ms N]
+//                       [--rounds N] [--settle-ms N] [--timeout-ms N] [--variants none]
 //
 // Start-up: from just before the process is spawned to the first fscommand of quiet.swf reaching the
 // host (the viewer's command line on its standard error) or the page's script (a request to the web
@@ -127,7 +127,7 @@ async function launch(name, command, args, env, firstCommand, extra = async () =
     return result;
 }
 
-function report(name, results, keyPrefix) {
+function report(name, results, keyPrefix, suffix = "") {
     const good = results.filter((r) => !r.error);
     if (good.length === 0) {
         console.log(`${name}: failed: ${results[0].error}`);
@@ -141,9 +141,9 @@ function report(name, results, keyPrefix) {
     console.log(`${name}: ${settleMs} ms later, ${good[0].memory.processes} processes, ` +
         `PSS sum ${pss.toFixed(0)} MB, RSS sum ${rss.toFixed(0)} MB (medians)`);
     for (const r of results.filter((r) => r.error)) console.log(`${name}: one launch failed: ${r.error}`);
-    value(`${keyPrefix}_startup_ms`, startup, "ms");
-    value(`${keyPrefix}_pss_mb`, pss, "MB");
-    value(`${keyPrefix}_rss_mb`, rss, "MB");
+    value(`${keyPrefix}_startup_ms${suffix}`, startup, "ms");
+    value(`${keyPrefix}_pss_mb${suffix}`, pss, "MB");
+    value(`${keyPrefix}_rss_mb${suffix}`, rss, "MB");
 }
 
 // ---- the viewer
@@ -168,8 +168,8 @@ function lineWatcher(stream, onLine) {
 
 // Starts the viewer with args in cwd; waitLine(pattern) gives the time the first line matching pattern
 // arrived (patterns are registered before the lines can come: pass them all in `patterns`).
-async function runViewer(args, cwd, patterns, body) {
-    const env = { ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1" };
+async function runViewer(args, cwd, patterns, body, variantEnv = {}) {
+    const env = { ...process.env, QTWEBENGINE_DISABLE_SANDBOX: "1", ...variantEnv };
     const started = now();
     const child = spawn(options.viewer, args, { cwd, env, stdio: ["ignore", "ignore", "pipe"] });
     const seen = new Map();
@@ -210,7 +210,8 @@ const mainLine = (command, args) =>
     new RegExp("^\\[TPlayerForm::FlashPlayerFSCommand\\] COMMAND: " + command + " {3}ARGS: " + (args ?? ""));
 const popUpLine = (command) => new RegExp("^\\[TChildForm::ShockwaveFlash1FSCommand\\] COMMAND: " + command + " {3}");
 
-if (options.viewer) {
+async function measureViewer(variant) {
+    const { label, suffix, env } = variant;
     const results = [];
     for (let round = 0; round < rounds; ++round) {
         results.push(await runViewer(["-p", join(movies, "quiet.swf")], movies, { ready: mainLine("ready") },
@@ -218,9 +219,9 @@ if (options.viewer) {
                 const at = await waitLine("ready");
                 await sleep(settleMs);
                 return { ms: at - started, memory: memory(child.pid) };
-            }));
+            }, env));
     }
-    report("viewer (QORVViewer -p quiet.swf)", results, "viewer");
+    report(`viewer${label} (QORVViewer -p quiet.swf)`, results, "viewer", suffix);
 
     // The warm round of burst.swf, through the main window's dispatch to its debug line.
     const bursts = [];
@@ -231,16 +232,16 @@ if (options.viewer) {
                 const start = await waitLine("start");
                 const done = await waitLine("done");
                 return { ms: done - start, count: countAt("done", "big") - countAt("start", "big") };
-            });
-        if (r.error) console.log(`viewer (burst.swf): one launch failed: ${r.error}`);
+            }, env);
+        if (r.error) console.log(`viewer${label} (burst.swf): one launch failed: ${r.error}`);
         else bursts.push(r);
     }
     if (bursts.length > 0) {
         const ms = median(bursts.map((b) => b.ms));
-        console.log(`viewer (QORVViewer -p burst.swf, warm round to the debug line): ${bursts[0].count} x 50 KB ` +
+        console.log(`viewer${label} (QORVViewer -p burst.swf, warm round to the debug line): ${bursts[0].count} x 50 KB ` +
             `in ${bursts.map((b) => b.ms.toFixed(0)).join(", ")} ms (median ${ms.toFixed(0)} ms) = ` +
             `${(bursts[0].count * 1000 / ms).toFixed(0)} commands/s`);
-        value("viewer_burst_per_s", (bursts[0].count * 1000) / ms, "commands/s");
+        value("viewer_burst_per_s" + suffix, (bursts[0].count * 1000) / ms, "commands/s");
     }
 
     // popper.swf: "ready", then 5 s later "function" PopUpForm of _Page_img/contents/popup.swf (found
@@ -258,19 +259,36 @@ if (options.viewer) {
                 await sleep(settleMs);
                 const after = memory(child.pid);
                 return { ms: first - sent, addedPssMb: after.pssMb - before.pssMb, processes: after.processes - before.processes };
-            });
-        if (r.error) console.log(`viewer (popper.swf): one launch failed: ${r.error}`);
+            }, env);
+        if (r.error) console.log(`viewer${label} (popper.swf): one launch failed: ${r.error}`);
         else popUps.push(r);
     }
     if (popUps.length > 0) {
         const ms = median(popUps.map((p) => p.ms));
         const added = median(popUps.map((p) => p.addedPssMb));
-        console.log(`viewer (QORVViewer -p popper.swf): "PopUpForm" to the pop-up movie's first fscommand ` +
+        console.log(`viewer${label} (QORVViewer -p popper.swf): "PopUpForm" to the pop-up movie's first fscommand ` +
             `${popUps.map((p) => p.ms.toFixed(0)).join(", ")} ms (median ${ms.toFixed(0)} ms); PSS added by the open ` +
             `pop-up ${popUps.map((p) => p.addedPssMb.toFixed(0)).join(", ")} MB (median ${added.toFixed(0)} MB), ` +
             `${popUps[0].processes} more processes`);
-        value("viewer_popup_ms", ms, "ms");
-        value("viewer_popup_pss_mb", added, "MB");
+        value("viewer_popup_ms" + suffix, ms, "ms");
+        value("viewer_popup_pss_mb" + suffix, added, "MB");
+    }
+}
+
+// The viewer as it is, then each variant: the same figures with one setting changed through the
+// environment, keys ending in "@<variant>".
+const variants = [
+    { label: "", suffix: "", env: {} },
+    // The web views drawn with OpenGL (on a machine without a graphics card: the driver's software
+    // rasteriser), as the viewer did before it chose Qt Quick's software scene graph there.
+    { label: " [opengl]", suffix: "@opengl", env: { QT_QUICK_BACKEND: "rhi" } },
+    // Device text drawn by the browser's own fonts instead of the Korean font handed to every player.
+    { label: " [device fonts by the browser]", suffix: "@browserfonts", env: { QORV_DEVICE_FONTS: "browser" } },
+];
+if (options.viewer) {
+    for (const variant of variants) {
+        if (options.variants === "none" && variant.suffix) continue;
+        await measureViewer(variant);
     }
 }
 

@@ -335,6 +335,7 @@ window.qorv = (() => {
             urlRewriteRules: [],
         };
         if (options.backgroundColor) config.backgroundColor = options.backgroundColor;
+        if (options.deviceFontRenderer) config.deviceFontRenderer = options.deviceFontRenderer;
         if (tracing) config.logLevel = "warn";
         const m = movie;
         api.load(config).then(() => {
