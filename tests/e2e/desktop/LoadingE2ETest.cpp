@@ -9,7 +9,8 @@
 
 // What the reader sees while a book starts: the window says that the book is loading, on the grey the
 // player page is painted with, from its first paint until the movie's first frame, and never a white
-// area in between.
+// area in between. (Before the first paint the X server leaves a new window's area as it was; a run
+// after another test once found that window's white there.)
 using namespace desktop;
 
 namespace {
@@ -82,9 +83,14 @@ TEST(LoadingE2E, TheWindowSaysTheBookIsLoadingUntilTheMovieShows) {
             const bool ready = shelf.lines().contains(mainLine("ready", ""));
             const QImage image = grab(id);
             const Shares s = shares(image);
-            if (s.white > 0.5) {
+            // Until the program first paints the window, X shows whatever was on the screen there before.
+            const bool painted =
+                seen.contains(QStringLiteral("grey")) || seen.contains(QStringLiteral("loading"));
+            if (s.white > 0.5 && painted) {
                 seen << QStringLiteral("white");
                 screenshot(QStringLiteral("loading-white"));
+            } else if (!painted && s.ground <= 0.5) {
+                seen << QStringLiteral("unpainted");
             } else if (s.ground > 0.5 && s.dark > 0.0005) {
                 seen << QStringLiteral("loading");
                 if (loading.isNull()) {
