@@ -145,8 +145,7 @@ TEST(WindowsE2E, PopUpReportsItsPageToTheMainMovieWhenItCloses) {
     form.show();
     const QString pageLine =
         "[TChildForm::ShockwaveFlash1FSCommand] COMMAND: QORV   ARGS: function_current_page@@@7";
-    // Two whole starts, the main movie's and the pop-up's. Under Xvfb the window's OpenGL drawing runs on a
-    // software rasteriser that keeps a core busy, and the pop-up's start alone took 30-55 s.
+    // Two whole starts, the main movie's and the pop-up's: a few seconds, more on a loaded machine.
     ASSERT_TRUE(testwait::waitFor([&] { return debug.lines.contains(pageLine); }, 120000))
         << "the pop-up never spoke";
 
