@@ -96,10 +96,12 @@ bool shows(const QString& id, const QPoint& at, const QColor& colour) {
     const QString pixel = run(QStringLiteral("import"),
                               {"-window", "root", "-crop",
                                QStringLiteral("1x1+%1+%2").arg(onScreen.x()).arg(onScreen.y()), "txt:-"});
-    // "# ImageMagick pixel enumeration: 1,1,65535,srgb" and "0,0: (64250,64250,64250)  #FAFAFAFAFAFA grey98":
-    // the tuple in the header's range, since a colour with a name is not written as srgb().
+    // "# ImageMagick pixel enumeration: 1,1,65535,srgb" (ImageMagick 6; 7 writes the lowest value too:
+    // "1,1,0,65535,srgb") and "0,0: (64250,64250,64250)  #FAFAFAFAFAFA grey98": the tuple in the header's
+    // range, since a colour with a name is not written as srgb().
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("enumeration: \\d+,\\d+,(\\d+),.*\\n0,0: *\\((\\d+),(\\d+),(\\d+)"))
+        QRegularExpression(
+            QStringLiteral("enumeration: \\d+,\\d+,(?:\\d+,)?(\\d+),.*\\n0,0: *\\((\\d+),(\\d+),(\\d+)"))
             .match(pixel);
     const int range = m.captured(1).toInt();
     const auto channel = [&](int i) {
