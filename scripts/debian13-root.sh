@@ -58,17 +58,8 @@ security=${security:-http://deb.debian.org/debian-security}
 
 # ---- outside the root, in the run's own mount namespace
 
-# Ends every process whose root directory is the root (TERM, then KILL after 5 s).
-end_root_processes() {
-    local round pids
-    for round in $(seq 60); do
-        mapfile -t pids < <(find /proc -mindepth 2 -maxdepth 2 -name root \( -lname "$root" -o -lname "$root/*" \) \
-            2>/dev/null | cut -d/ -f3)
-        [ ${#pids[@]} -gt 0 ] || return 0
-        if [ "$round" -le 50 ]; then kill -TERM "${pids[@]}" 2>/dev/null || true; else kill -KILL "${pids[@]}" 2>/dev/null || true; fi
-        sleep 0.1
-    done
-}
+# shellcheck source=root-processes.sh
+source scripts/root-processes.sh
 
 mounted=()
 mount_for_run() {

@@ -33,16 +33,8 @@ if [ "${QORV_INSTALL_TEST_NAMESPACE:-}" != 1 ]; then
     exec unshare --mount --propagation private -- "$0" "$@"
 fi
 
-end_root_processes() {
-    local round pids
-    for round in $(seq 60); do
-        mapfile -t pids < <(find /proc -mindepth 2 -maxdepth 2 -name root \( -lname "$root" -o -lname "$root/*" \) \
-            2>/dev/null | cut -d/ -f3)
-        [ ${#pids[@]} -gt 0 ] || return 0
-        if [ "$round" -le 50 ]; then kill -TERM "${pids[@]}" 2>/dev/null || true; else kill -KILL "${pids[@]}" 2>/dev/null || true; fi
-        sleep 0.1
-    done
-}
+# shellcheck source=../../scripts/root-processes.sh
+source "$(dirname "$0")/../../scripts/root-processes.sh"
 mounted=()
 cleanup() {
     end_root_processes
