@@ -155,6 +155,8 @@ figure 9 "memory added by one open pop-up (PSS)" viewer_popup_pss_mb MB none "an
     "none; the whole process tree's PSS settled with the pop-up open, less the same before the pop-up was asked for (median of 3). Lower is better."
 figure 10 "SetVariable -> movie -> fscommand round trip" roundtrip_ms ms movie_frame_ms "" \
     "one frame of the movie (60 fps); ours is RufflePlayer::SetVariable to the movie's fscommand that reports the change, seen at the host's handler (mean of 50). Lower is better."
+figure 10b "GetVariable, host -> page -> host" getvariable_ms ms none "an absolute figure" \
+    "none; RufflePlayer::GetVariable on a playing movie until its answer, the crossing to the page and back with no wait for a frame of the movie (mean of 50). In 10 the next SetVariable goes as soon as the movie's report of the last one has arrived, a few milliseconds after that frame ran, and waits for the movie's next frame, so 10 comes to about one frame whatever the crossing costs. Lower is better."
 figure 11 "note save, 1 KB, data and folder synced" note_save_1k_ms ms note_plain_1k_ms "" \
     "the same bytes written over the note with no sync and no rename, which a crash or a pulled medium can tear; ours is narrowtextfile::replace as function_LocalSaveText uses it: a part file, its data synced, renamed over the note, the folder synced (median of 7 x 20, on the build folder's disk). Lower is better."
 figure 11b "note save, 1 MB" note_save_1m_ms ms note_plain_1m_ms "" "the same for a note of 1 MB. Lower is better."

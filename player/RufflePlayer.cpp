@@ -370,15 +370,22 @@ void RufflePlayer::allowFolder(const QString& folder) {
 
 void RufflePlayer::post(const QJsonArray& operation) {
     outbox_.append(operation);
-    // Calls made in one go reach the page in one batch, so the page sees a variable set right after Movie
-    // together with the movie and can hand it over before the first frame.
-    if (!flushQueued_) {
-        flushQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            flushQueued_ = false;
-            flush();
-        });
+    if (flushQueued_) {
+        return;
     }
+    // A new movie waits for the end of the current go, so the page sees the variables set right after
+    // Movie together with the movie and can hand them over before its first frame. Everything else goes
+    // at once: a variable set on a playing movie reaches it without waiting for a turn of the event loop.
+    const QString kind = operation.at(0).toString();
+    if (kind != QLatin1String("load") && kind != QLatin1String("blank") && kind != QLatin1String("error")) {
+        flush();
+        return;
+    }
+    flushQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        flushQueued_ = false;
+        flush();
+    });
 }
 
 void RufflePlayer::flush() {

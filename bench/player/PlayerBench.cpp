@@ -247,8 +247,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < trips; ++i) {
             b.player->GetVariable("counter");
         }
-        std::printf("GetVariable                                      %7.1f ms (mean of %d)\n",
-                    double(clock.elapsed()) / trips, trips);
+        const double getMs = double(clock.elapsed()) / trips;
+        std::printf("GetVariable                                      %7.1f ms (mean of %d)\n", getMs, trips);
+        std::printf("value getvariable_ms %.2f ms\n", getMs);
         Bench second;
         second.player->Movie(temp.path() + "/quiet.swf");
         waitFor([&] { return second.has("ready"); });

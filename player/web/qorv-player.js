@@ -10,6 +10,7 @@ window.qorv = (() => {
     let host = null;
     const queue = [];
     let runScheduled = false;
+    let running = false;
     let movie = null; // { element, api, state: "booting" | "playing" | "failed", book, bookRuns }
     let outbox = [];
     let outboxChars = 0;
@@ -417,6 +418,15 @@ window.qorv = (() => {
 
     function run() {
         runScheduled = false;
+        running = true;
+        try {
+            runQueue();
+        } finally {
+            running = false;
+        }
+    }
+
+    function runQueue() {
         while (queue.length > 0) {
             const op = queue[0];
             if (!opensNewMovie(op) && movie && movie.state === "booting") {
@@ -438,9 +448,11 @@ window.qorv = (() => {
         }
     }
 
+    // The host's batches arrive in tasks of their own, outside Ruffle, so they run at once; a batch that
+    // finds a run already under way or waiting joins its queue.
     function post(batch) {
         for (const op of batch) queue.push(op);
-        schedule();
+        if (!running && !runScheduled) run();
     }
 
     window.addEventListener("DOMContentLoaded", () => {
