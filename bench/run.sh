@@ -190,6 +190,7 @@ variant() { # suffix, label
 }
 variant @opengl "opengl (QT_QUICK_BACKEND=rhi: the web views drawn with OpenGL, by the driver's rasteriser without a GPU)"
 variant @browserfonts "device fonts by the browser (QORV_DEVICE_FONTS=browser: Ruffle's deviceFontRenderer canvas, no font file)"
+variant @nogpu "no GPU process (QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu: the web engine composites in software itself)"
 echo
 echo "== variants (each figure against the viewer as it is, same run, same rounds)"
 printf '%s\n' "${variant_rows[@]}"

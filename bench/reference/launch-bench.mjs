@@ -284,6 +284,8 @@ const variants = [
     { label: " [opengl]", suffix: "@opengl", env: { QT_QUICK_BACKEND: "rhi" } },
     // Device text drawn by the browser's own fonts instead of the Korean font handed to every player.
     { label: " [device fonts by the browser]", suffix: "@browserfonts", env: { QORV_DEVICE_FONTS: "browser" } },
+    // The web engine without its GPU process: Chromium composites the pages in software itself.
+    { label: " [no gpu process]", suffix: "@nogpu", env: { QTWEBENGINE_CHROMIUM_FLAGS: "--disable-gpu" } },
 ];
 if (options.viewer) {
     for (const variant of variants) {

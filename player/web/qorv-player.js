@@ -226,7 +226,10 @@ window.qorv = (() => {
         makeRoomIfMemoryGrew();
         outbox.push(String(command ?? ""), String(args ?? ""));
         outboxChars += outbox[outbox.length - 2].length + outbox[outbox.length - 1].length;
-        if (outboxChars > 4 * 1024 * 1024) {
+        // A long burst goes in parts of about a megabyte: sending the text costs more per byte the longer
+        // one message is (50 MB in 4 MB messages took 0.8 s to send here, in 1 MB messages 0.6 s), and the
+        // host starts on the first part while the movie makes the next.
+        if (outboxChars > 1024 * 1024) {
             flushOutbox();
         } else if (!outboxScheduled) {
             outboxScheduled = true;
