@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "player/PlayerWebProfile.h"
 #include "player/RufflePlayer.h"
+#include "player/SparePlayer.h"
 #include "popup/QORVViewerChildFormunit.h"
 #include "services/files/ProgramStarts.h"
 #include "services/recording/QORVViewerControl.h"
@@ -23,6 +24,11 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QScreen>
+#include <QTimer>
+
+namespace {
+constexpr int spareDelayMs = 1000;
+} // namespace
 
 TPlayerForm::TPlayerForm(Environment& environment, DebugOutput& debug, QWidget* parent)
     : QMainWindow(parent), environment_(environment), debug_(debug), dialogs_(this), windowControl_(this),
@@ -36,6 +42,17 @@ TPlayerForm::TPlayerForm(Environment& environment, DebugOutput& debug, QWidget* 
     setCentralWidget(player_);
     player_->allowFolder(environment_.tempFolder()); // the reader's recordings
     resize(800, 600);
+    // A book whose movie opens pop-ups gets a player ready for them, a moment after its movie has started,
+    // so that getting it ready does not slow the book's own start. (QORV_SPARE_PLAYER=off, for measuring,
+    // gives every pop-up a new player.)
+    if (qEnvironmentVariable("QORV_SPARE_PLAYER") != QLatin1String("off")) {
+        sparePlayer_ = new SparePlayer(debug_, this);
+        connect(player_, &RufflePlayer::movieStarted, this, [this] {
+            if (player_->movieOpensPopUps()) {
+                QTimer::singleShot(spareDelayMs, sparePlayer_, &SparePlayer::prepare);
+            }
+        });
+    }
 
     drives_ = platform::makeDrives();
     shell_ = std::make_unique<ProgramStarts>(platform::makeShell(), debug_);
@@ -159,8 +176,8 @@ void TPlayerForm::closeEvent(QCloseEvent* event) {
 }
 
 PopupWindow& TPlayerForm::createPopup() {
-    auto* popup =
-        new TChildForm(this, Recorder.get(), environment_, debug_, *player_, [this](TChildForm& form) {
+    auto* popup = new TChildForm(
+        this, Recorder.get(), environment_, debug_, *player_, sparePlayer_, [this](TChildForm& form) {
             return std::make_unique<ChildServices>(form.player(), form.dialogs(), form.fileSaveDialog,
                                                    form.copyProgress(), environment_, *Recorder, *shell_);
         });

@@ -23,6 +23,7 @@ class Registry;
 class FlashPlayer;
 class QORVViewerControl;
 class RufflePlayer;
+class SparePlayer;
 class Shell;
 
 // The main window: the player filling the client area, the dialogs the commands use, and the services
@@ -69,6 +70,7 @@ private:
     Environment& environment_;
     DebugOutput& debug_;
     RufflePlayer* player_ = nullptr;
+    SparePlayer* sparePlayer_ = nullptr;
     QtDialogs dialogs_;
     QtWindowControl windowControl_;
     QtClock clock_;

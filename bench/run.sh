@@ -191,6 +191,7 @@ variant() { # suffix, label
 variant @opengl "opengl (QT_QUICK_BACKEND=rhi: the web views drawn with OpenGL, by the driver's rasteriser without a GPU)"
 variant @browserfonts "device fonts by the browser (QORV_DEVICE_FONTS=browser: Ruffle's deviceFontRenderer canvas, no font file)"
 variant @nogpu "no GPU process (QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu: the web engine composites in software itself)"
+variant @nospare "no spare player (QORV_SPARE_PLAYER=off: every pop-up makes a new player, as a book's first pop-up does when its start movie does not name PopUpForm)"
 echo
 echo "== variants (each figure against the viewer as it is, same run, same rounds)"
 printf '%s\n' "${variant_rows[@]}"

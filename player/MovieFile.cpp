@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <zlib.h>
 
 namespace {
@@ -11,8 +12,32 @@ constexpr qsizetype headerSize = 8;
 // Enough of the body to hold the frame header and the first tags, where the background colour sits.
 constexpr qsizetype prefixSize = qsizetype{64} * 1024;
 
+const QByteArray popUpCommand = QByteArrayLiteral("PopUpForm");
+
+// Looks for the pop-up command in a movie's text as it streams past, chunk by chunk: the name may span two.
+class PopUpSearch {
+public:
+    void feed(const char* data, qsizetype size) {
+        if (found_ || size <= 0) {
+            return;
+        }
+        const QByteArrayView chunk(data, size);
+        const qsizetype keep = popUpCommand.size() - 1;
+        QByteArray seam = tail_;
+        seam.append(chunk.first(std::min(keep, size)));
+        found_ = seam.contains(popUpCommand) || chunk.contains(popUpCommand);
+        tail_.append(chunk.last(std::min(keep, size)));
+        tail_ = tail_.right(keep);
+    }
+    bool found() const { return found_; }
+
+private:
+    QByteArray tail_;
+    bool found_ = false;
+};
+
 // Inflates the whole stream to prove it intact but keeps only the first prefixSize bytes.
-bool inflatePrefix(const QByteArray& compressed, QByteArray& prefix) {
+bool inflatePrefix(const QByteArray& compressed, QByteArray& prefix, PopUpSearch& search) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) {
         return false;
@@ -26,6 +51,7 @@ bool inflatePrefix(const QByteArray& compressed, QByteArray& prefix) {
         z.avail_out = static_cast<uInt>(chunk.size());
         status = inflate(&z, Z_NO_FLUSH);
         const qsizetype produced = chunk.size() - static_cast<qsizetype>(z.avail_out);
+        search.feed(chunk.constData(), produced);
         if (prefix.size() < prefixSize) {
             prefix.append(chunk.constData(), std::min(produced, prefixSize - prefix.size()));
         }
@@ -89,13 +115,16 @@ MovieFileInfo inspectMovieData(const QByteArray& data) {
     const QByteArray signature = data.left(3);
     if (signature == "FWS") {
         info.backgroundColor = findBackground(data.mid(headerSize, prefixSize));
+        info.opensPopUps = data.indexOf(popUpCommand, headerSize) >= 0;
     } else if (signature == "CWS") {
         QByteArray prefix;
-        if (!inflatePrefix(data.mid(headerSize), prefix)) {
+        PopUpSearch search;
+        if (!inflatePrefix(data.mid(headerSize), prefix, search)) {
             info.problem = QCoreApplication::translate("MovieFile", "the compressed movie is damaged");
             return info;
         }
         info.backgroundColor = findBackground(prefix);
+        info.opensPopUps = search.found();
     } else if (signature != "ZWS") {
         info.problem = QCoreApplication::translate("MovieFile", "the file is not a Flash movie");
     }

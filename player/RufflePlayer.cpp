@@ -302,6 +302,7 @@ void RufflePlayer::Movie(const QString& path) {
         const QString given = scheme == QLatin1String("file") ? asUrl.toLocalFile() : path;
         const QString local = QFileInfo(nativepath::toNative(given)).absoluteFilePath();
         const MovieFileInfo info = inspectMovieFile(local);
+        movieOpensPopUps_ = info.opensPopUps;
         if (!info.problem.isEmpty()) {
             showProblem(tr("Cannot play the movie %1: %2").arg(path, info.problem));
             return;
@@ -314,19 +315,43 @@ void RufflePlayer::Movie(const QString& path) {
     }
     qCDebug(lcPlayer) << "movie" << bookUrl << "base" << baseUrl;
     traceMovieName_ = QFileInfo(QUrl(bookUrl).path()).fileName();
-    QJsonObject movie;
-    movie.insert(QStringLiteral("bootstrap"), fileUrl(filesFolder_ + QStringLiteral("/qorv-bootstrap.swf")));
+    QJsonObject movie = engineOptions();
     movie.insert(QStringLiteral("book"), bookUrl);
     movie.insert(QStringLiteral("flashVars"), flashVars_);
     movie.insert(QStringLiteral("base"), baseUrl);
     movie.insert(QStringLiteral("scale"), scale_);
     movie.insert(QStringLiteral("backgroundColor"), backgroundColor);
-    movie.insert(QStringLiteral("fontSources"), QJsonArray::fromStringList(fonts_.sources));
-    movie.insert(QStringLiteral("defaultFonts"), fonts_.defaults);
-    if (!fonts_.renderer.isEmpty()) {
-        movie.insert(QStringLiteral("deviceFontRenderer"), fonts_.renderer);
-    }
     post(QJsonArray{QStringLiteral("load"), movie});
+}
+
+// What every movie of this player starts with: the bootstrap movie and the device fonts.
+QJsonObject RufflePlayer::engineOptions() const {
+    QJsonObject options;
+    options.insert(QStringLiteral("bootstrap"),
+                   fileUrl(filesFolder_ + QStringLiteral("/qorv-bootstrap.swf")));
+    options.insert(QStringLiteral("fontSources"), QJsonArray::fromStringList(fonts_.sources));
+    options.insert(QStringLiteral("defaultFonts"), fonts_.defaults);
+    if (!fonts_.renderer.isEmpty()) {
+        options.insert(QStringLiteral("deviceFontRenderer"), fonts_.renderer);
+    }
+    return options;
+}
+
+void RufflePlayer::prepare() {
+    if (!filesMissing_) {
+        post(QJsonArray{QStringLiteral("prepare"), engineOptions()});
+    }
+}
+
+void RufflePlayer::release() {
+    handler_ = nullptr;
+    commands_.clear();
+    // The next window's movies start as in a new player: no FlashVars of the last one.
+    flashVars_.clear();
+    scale_ = QStringLiteral("showAll");
+    traceWindow_ = QStringLiteral("main");
+    traceWithMovieName_ = false;
+    traceMovieName_.clear();
 }
 
 void RufflePlayer::FlashVars(const QString& vars) {
@@ -399,7 +424,9 @@ void RufflePlayer::flush() {
 
 void RufflePlayer::unloadMovie() {
     if (!pageReady_) {
-        return; // no movie has run on the page yet
+        // No movie has run on the page yet, and the one waiting for it must not start later either.
+        outbox_ = QJsonArray();
+        return;
     }
     post(QJsonArray{QStringLiteral("blank")});
     // Answered once the page has come to it, after the unload.

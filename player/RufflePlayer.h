@@ -44,6 +44,16 @@ public:
     // shared objects are written then, flushed or not.
     void unloadMovie();
 
+    // Gets a player that has no movie yet ready for one: the engine compiled and the fonts read, so that the
+    // next Movie starts in a fraction of a new player's time.
+    void prepare();
+    // Forgets the window the player served (its command handler, the commands not yet delivered, the
+    // FlashVars and scale it gave), after unloadMovie, so that the player can serve another window as a
+    // new player would.
+    void release();
+    // Whether the movie last given to Movie names the pop-up command.
+    bool movieOpensPopUps() const { return movieOpensPopUps_; }
+
     // How long GetVariable and CallFunction wait for the movie before they give the empty text.
     void setAnswerTimeout(int milliseconds) { answerTimeout_ = milliseconds; }
 
@@ -71,6 +81,7 @@ private:
     static DeviceFonts koreanFonts();
 
     void loadPage();
+    QJsonObject engineOptions() const;
     void post(const QJsonArray& operation);
     void flush();
     QString ask(QJsonArray operation);
@@ -88,6 +99,7 @@ private:
     QString pageId_;
     QString filesFolder_;
     bool filesMissing_ = false;
+    bool movieOpensPopUps_ = false;
     bool pageReady_ = false;
     int restarts_ = 0;
     bool flushQueued_ = false;

@@ -6,18 +6,21 @@
 #include "core/IntegerText.h"
 #include "platform/WindowFrames.h"
 #include "player/RufflePlayer.h"
+#include "player/SparePlayer.h"
 #include "services/recording/QORVViewerControl.h"
 #include "widgets/QtCopyProgress.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <QWebEngineView>
 #include <algorithm>
 
 TChildForm::TChildForm(QWidget* owner, QORVViewerControl* recorder, Environment& environment,
-                       DebugOutput& debug, FlashPlayer& mainPlayer, const ServicesFactory& services)
+                       DebugOutput& debug, FlashPlayer& mainPlayer, SparePlayer* spare,
+                       const ServicesFactory& services)
     : QWidget(owner, Qt::Window), Recorder(recorder), environment_(environment), debug_(debug),
-      mainPlayer_(mainPlayer), dialogs_(this), windowControl_(this) {
+      mainPlayer_(mainPlayer), spare_(spare), dialogs_(this), windowControl_(this) {
     setObjectName(QStringLiteral("ChildForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -32,7 +35,15 @@ TChildForm::TChildForm(QWidget* owner, QORVViewerControl* recorder, Environment&
     layout->addWidget(BackPanel);
     auto* panelLayout = new QVBoxLayout(BackPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    ShockwaveFlash1 = new RufflePlayer(debug_, BackPanel);
+    ShockwaveFlash1 = spare_ ? spare_->take() : nullptr;
+    if (ShockwaveFlash1) {
+        ShockwaveFlash1->setParent(BackPanel);
+        ShockwaveFlash1->show();
+        // A new player's view takes the focus when its page loads; this page loaded before the window.
+        ShockwaveFlash1->view()->setFocus();
+    } else {
+        ShockwaveFlash1 = new RufflePlayer(debug_, BackPanel);
+    }
     ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
     ShockwaveFlash1->setTraceLabel(QStringLiteral("popup"), true);
     panelLayout->addWidget(ShockwaveFlash1);
@@ -50,6 +61,12 @@ TChildForm::TChildForm(QWidget* owner, QORVViewerControl* recorder, Environment&
 TChildForm::~TChildForm() {
     if (Recorder) {
         Recorder->forgetPlayer(*ShockwaveFlash1);
+    }
+    // Nothing of this window reaches the player any more before another window may take it.
+    dispatch_.reset();
+    services_.reset();
+    if (spare_ && playerUnloaded_) {
+        spare_->giveBack(ShockwaveFlash1);
     }
 }
 
@@ -123,6 +140,7 @@ void TChildForm::showModeless() {
 }
 
 void TChildForm::discard() {
+    playerUnloaded_ = true; // no movie was given to it yet
     deleteLater();
 }
 
@@ -135,6 +153,7 @@ void TChildForm::closeEvent(QCloseEvent* event) {
     // The movie's shared objects are saved before the main movie hears of the closing, so that it can
     // read what the pop-up kept.
     ShockwaveFlash1->unloadMovie();
+    playerUnloaded_ = true;
     if (closingCalls_) {
         childClosingCalls(*dispatch_, mainPlayer_);
     }

@@ -8,6 +8,7 @@
 #include "widgets/QtDialogs.h"
 #include "widgets/QtWindowControl.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@ class Environment;
 class FlashPlayer;
 class QORVViewerControl;
 class RufflePlayer;
+class SparePlayer;
 
 // A pop-up window with a movie of its own. The main window owns it (it goes with the main window,
 // without closing calls); closed by itself, it tells the main window's movie which page or book to show
@@ -29,8 +31,10 @@ public:
     // and player).
     using ServicesFactory = std::function<std::unique_ptr<ChildServices>(TChildForm&)>;
 
+    // The pop-up plays in the spare player when spare holds one, and gives its player back to it when it
+    // closes.
     TChildForm(QWidget* owner, QORVViewerControl* recorder, Environment& environment, DebugOutput& debug,
-               FlashPlayer& mainPlayer, const ServicesFactory& services);
+               FlashPlayer& mainPlayer, SparePlayer* spare, const ServicesFactory& services);
     ~TChildForm() override;
 
     void ShockwaveFlash1FSCommand(const QString& command, const QString& args);
@@ -75,6 +79,8 @@ private:
     FlashPlayer& mainPlayer_;
     QWidget* BackPanel;
     RufflePlayer* ShockwaveFlash1;
+    QPointer<SparePlayer> spare_;
+    bool playerUnloaded_ = false;
     QtDialogs dialogs_;
     QtWindowControl windowControl_;
     std::unique_ptr<CopyProgress> copyProgress_;

@@ -286,6 +286,9 @@ const variants = [
     { label: " [device fonts by the browser]", suffix: "@browserfonts", env: { QORV_DEVICE_FONTS: "browser" } },
     // The web engine without its GPU process: Chromium composites the pages in software itself.
     { label: " [no gpu process]", suffix: "@nogpu", env: { QTWEBENGINE_CHROMIUM_FLAGS: "--disable-gpu" } },
+    // No player kept ready for pop-ups: each pop-up makes a new one, as a book's first pop-up does when
+    // its start movie does not name the pop-up command.
+    { label: " [no spare player]", suffix: "@nospare", env: { QORV_SPARE_PLAYER: "off" } },
 ];
 if (options.viewer) {
     for (const variant of variants) {

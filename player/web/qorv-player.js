@@ -353,6 +353,27 @@ window.qorv = (() => {
         watchStart(m);
     }
 
+    // A page kept ready for a movie to come gets the engine compiled and the fonts read before it is needed:
+    // a player runs the bootstrap movie alone, which waits for a book that never comes. The next load
+    // replaces it with a player of its own, which finds all of that done.
+    function prepare(options) {
+        if (movie || !window.RufflePlayer.newest) return;
+        const element = window.RufflePlayer.newest().createPlayer();
+        document.getElementById("stage").appendChild(element);
+        const api = element.ruffle();
+        movie = { element, api, state: "prepared", book: "" };
+        const config = {
+            ...window.qorvRuffleOptions,
+            url: options.bootstrap,
+            parameters: {},
+            fontSources: options.fontSources,
+            defaultFonts: options.defaultFonts,
+            urlRewriteRules: [],
+        };
+        if (options.deviceFontRenderer) config.deviceFontRenderer = options.deviceFontRenderer;
+        api.load(config).catch((e) => log("The player could not be prepared: " + e));
+    }
+
     function fail(m, text) {
         if (movie !== m || m.state !== "booting") return;
         m.state = "failed";
@@ -389,6 +410,9 @@ window.qorv = (() => {
         switch (op[0]) {
         case "load":
             load(op[1]);
+            break;
+        case "prepare":
+            prepare(op[1]);
             break;
         case "blank":
             unload();

@@ -291,7 +291,10 @@ bool Shelf::launch(const QStringList& arguments, const QStringList& wrapper) {
     env.insert("XDG_CONFIG_HOME", config());
     env.insert("XDG_DATA_HOME", dir_.path() + "/data");
     env.insert("XDG_DATA_DIRS", dir_.path() + "/data:/usr/local/share:/usr/share");
-    env.insert("QT_LOGGING_RULES", "qorv.dialogs.debug=true");
+    // A test may ask for more categories through its own environment.
+    const QString moreRules = env.value("QT_LOGGING_RULES");
+    env.insert("QT_LOGGING_RULES",
+               "qorv.dialogs.debug=true" + (moreRules.isEmpty() ? QString() : ";" + moreRules));
     if (!lang_.isEmpty()) {
         env.insert("LANG", lang_);
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {

@@ -80,16 +80,19 @@ private:
     std::vector<std::unique_ptr<QProcess>> busy_;
 };
 
-} // namespace
-
-TEST(PopUpStress, ThirtyPopUpsUnderLoadEachStart) {
+// With the player kept ready the pop-ups after the first reuse one page; without it each makes a new one.
+void thirtyPopUpsUnderLoad(bool sparePlayer) {
     Shelf shelf;
     shelf.writeBook(mainMovie(), kPageVars);
     shelf.writeMovie("popup.swf", popupMovie());
     const Load load;
     qputenv("QORV_PLAYER_CONSOLE", "1");
+    if (!sparePlayer) {
+        qputenv("QORV_SPARE_PLAYER", "off");
+    }
     const bool started = shelf.start(mainLine("function", "PopUpForm@@@popup.swf"));
     qunsetenv("QORV_PLAYER_CONSOLE");
+    qunsetenv("QORV_SPARE_PLAYER");
     ASSERT_TRUE(started) << shelf.log().toStdString();
     for (int n = 1; n <= kPopUps; ++n) {
         const bool ready =
@@ -98,4 +101,14 @@ TEST(PopUpStress, ThirtyPopUpsUnderLoadEachStart) {
     }
     EXPECT_TRUE(shelf.waitLine(mainLine("allDone", QString::number(kPopUps)))) << shelf.log().toStdString();
     shelf.stop();
+}
+
+} // namespace
+
+TEST(PopUpStress, ThirtyPopUpsUnderLoadEachStartInAPreparedPlayer) {
+    thirtyPopUpsUnderLoad(true);
+}
+
+TEST(PopUpStress, ThirtyPopUpsUnderLoadEachStartInANewPlayer) {
+    thirtyPopUpsUnderLoad(false);
 }

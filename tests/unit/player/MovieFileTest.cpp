@@ -38,6 +38,10 @@ QByteArray movie(const char* signature, const QByteArray& body) {
 }
 
 const QByteArray red = tag(9, QByteArray("\xff\x10\x00", 3));
+// An action tag whose constant pool names the pop-up command, as a movie that opens pop-ups has.
+const QByteArray popUpAction = tag(12, QByteArray("\x88\x0c\x00\x01\x00PopUpForm\x00\x00", 15));
+// The command's name across the boundary between two inflated chunks of 256 KB.
+const QByteArray popUpAcrossChunks = QByteArray(256 * 1024 - 6 - 4, 'x') + "PopUpForm";
 
 } // namespace
 
@@ -48,6 +52,7 @@ TEST(MovieFile, TellsPlayableMoviesFromBrokenOnes) {
         QByteArray data;
         bool playable;
         const char* background;
+        bool opensPopUps = false;
     } cases[] = {
         {"plain", movie("FWS", body(red)), true, "#ff1000"},
         {"compressed", compressed, true, "#ff1000"},
@@ -58,11 +63,16 @@ TEST(MovieFile, TellsPlayableMoviesFromBrokenOnes) {
         {"truncated compressed", compressed.left(compressed.size() - 6), false, ""},
         {"corrupt compressed", compressed.left(10) + QByteArray(40, 'x'), false, ""},
         {"tag longer than the file", movie("FWS", body(QByteArray("\x3f\x02\xff\xff\xff\x7f", 6))), true, ""},
+        {"plain, opens pop-ups", movie("FWS", body(red + popUpAction)), true, "#ff1000", true},
+        {"compressed, opens pop-ups", movie("CWS", body(red + popUpAction)), true, "#ff1000", true},
+        {"command across two chunks", movie("CWS", body(popUpAcrossChunks)), true, "", true},
+        {"name only in part", movie("CWS", body(popUpAcrossChunks.chopped(1))), true, "", false},
     };
     for (const auto& c : cases) {
         const MovieFileInfo info = inspectMovieData(c.data);
         EXPECT_EQ(info.problem.isEmpty(), c.playable) << c.what << ": " << info.problem.toStdString();
         EXPECT_EQ(info.backgroundColor, QString::fromUtf8(c.background)) << c.what;
+        EXPECT_EQ(info.opensPopUps, c.opensPopUps) << c.what;
     }
 }
 
