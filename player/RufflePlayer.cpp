@@ -199,6 +199,10 @@ void RufflePlayer::loadPage() {
     if (tracing()) {
         query.addQueryItem(QStringLiteral("trace"), QStringLiteral("1"));
     }
+    // The page asks for the fonts while it gets ready, before the player does.
+    for (const QString& font : std::as_const(fonts_.sources)) {
+        query.addQueryItem(QStringLiteral("font"), font);
+    }
     page.setQuery(query);
     page_->load(page);
 }

@@ -59,7 +59,6 @@ window.qorv = (() => {
     // because this web engine cannot fetch() a custom scheme. The response keeps the URL the movie asked
     // for, so the movie sees its own file:// address as its _url.
     const realFetch = window.fetch.bind(window);
-    const fontCache = new Map();
     // Every player page is of the same origin; this page's URLs start with its own first path segment.
     const ownPrefix = location.pathname.substring(0, location.pathname.indexOf("/", 1));
     function servedUrl(url) {
@@ -80,6 +79,51 @@ window.qorv = (() => {
             request.send(body);
         });
     }
+    function succeeded(answer) {
+        return answer && answer.response && (answer.status === 0 || answer.status === 200);
+    }
+
+    // Files that do not change while the program runs: the fonts, read again by every new movie, and the
+    // player's own files beside this page (the bootstrap movie, Ruffle's engine). Each is asked of the host
+    // once; the page asks for the bootstrap movie and the engine the moment it runs, while the host and the
+    // page are still getting ready, and starts compiling the engine then.
+    const lasting = new Map(); // served URL -> promise of the host's answer
+    const playerFolder = location.protocol + "//" + location.host + location.pathname.substring(0, location.pathname.lastIndexOf("/") + 1);
+    function isLasting(target) {
+        return /\.(ttf|otf)$/i.test(target) ||
+            (target.startsWith(playerFolder) && /^(qorv-bootstrap\.swf|[^/]+\.wasm)$/.test(target.substring(playerFolder.length)));
+    }
+    function lastingAnswer(target) {
+        let answer = lasting.get(target);
+        if (answer === undefined) {
+            answer = xhr("GET", target, null).then((got) => {
+                if (!succeeded(got)) lasting.delete(target); // asked again next time
+                return got;
+            });
+            lasting.set(target, answer);
+        }
+        return answer;
+    }
+    let engineModule = null; // the engine compiled ahead, for the WebAssembly hook below
+    let engineFetched = false; // Ruffle has asked for the engine and instantiates it next
+    const engineUrl = typeof window.qorvEngineFile === "string" ? playerFolder + window.qorvEngineFile : null;
+    if (engineUrl) {
+        engineModule = lastingAnswer(engineUrl).then((answer) => {
+            if (!succeeded(answer)) throw new Error("the engine could not be read");
+            return WebAssembly.compile(answer.response);
+        });
+        engineModule.catch(() => {}); // Ruffle then loads the engine itself and reports what fails
+        lastingAnswer(playerFolder + "qorv-bootstrap.swf");
+    }
+    for (const font of new URLSearchParams(location.search).getAll("font")) {
+        try {
+            const target = servedUrl(new URL(font));
+            if (target !== null && isLasting(target)) lastingAnswer(target);
+        } catch (e) {
+            // not a URL: Ruffle reports the font it cannot read
+        }
+    }
+
     window.fetch = async function (input, init) {
         let request;
         try {
@@ -91,15 +135,19 @@ window.qorv = (() => {
         const target = servedUrl(url);
         if (target === null) return realFetch(request);
         const body = request.method === "GET" || request.method === "HEAD" ? null : await request.arrayBuffer();
-        // Every new movie makes Ruffle read its fonts again; they do not change, so ask the host once.
-        const cacheable = /\.(ttf|otf)$/i.test(url.pathname);
-        let answer = cacheable ? fontCache.get(target) : undefined;
-        if (answer === undefined) {
+        let answer;
+        if (request.method !== "POST" && isLasting(target)) {
+            answer = await lastingAnswer(target);
+            // The engine is read once per page; its bytes need not stay once handed over.
+            if (target === engineUrl) {
+                lasting.delete(target);
+                engineFetched = true;
+            }
+        } else {
             answer = await xhr(request.method === "HEAD" ? "GET" : request.method, target, body);
-            if (cacheable && answer && answer.response) fontCache.set(target, answer);
         }
         let response;
-        if (answer && answer.response && (answer.status === 0 || answer.status === 200)) {
+        if (succeeded(answer)) {
             response = new Response(answer.response, {
                 status: 200,
                 headers: {
@@ -182,10 +230,24 @@ window.qorv = (() => {
     const memoryLimitBytes = 1024 * 1024 * 1024;
     let engine = null; // the exports of Ruffle's module: its memory and allocator
     let engineMemoryBytes = 0;
+    const realInstantiate = WebAssembly.instantiate;
+    // Ruffle's engine, when the page compiled it ahead: instantiated from that module, not compiled again.
+    // Ruffle instantiates the engine right after fetching it, from a response of its own that wraps ours.
+    async function instantiateEngine(imports) {
+        if (!engineModule || !engineFetched) return null;
+        engineFetched = false;
+        try {
+            const module = await engineModule;
+            return { module, instance: await realInstantiate(module, imports) };
+        } catch (e) {
+            return null; // compiled as Ruffle asks, and its errors reported as Ruffle reports them
+        }
+    }
     for (const name of ["instantiate", "instantiateStreaming"]) {
         const instantiate = WebAssembly[name];
         WebAssembly[name] = async function (...args) {
-            const result = await instantiate.apply(this, args);
+            const result = (name === "instantiateStreaming" && (await instantiateEngine(args[1]))) ||
+                (await instantiate.apply(this, args));
             const exports = (result.instance || result).exports;
             if (exports && exports.memory instanceof WebAssembly.Memory &&
                 typeof exports.__wbindgen_malloc === "function" && typeof exports.__wbindgen_free === "function") {
