@@ -7,6 +7,7 @@
 #include "core/DebugOutput.h"
 #include "platform/linux/LinuxEnvironment.h"
 #include "player/RufflePlayer.h"
+#include "player/SparePlayer.h"
 #include "popup/QORVViewerChildFormunit.h"
 #include "tools/swf/SwfWriter.h"
 #include "unit/fakes/EventLoopWait.h"
@@ -43,8 +44,9 @@ swf::Rect stageRect(const QRect& r) {
 
 // Two input text fields bound to "note" and "memo". Every change of either is sent back as
 // "watch:note" / "watch:memo" with the new text; setting "saveTo" to a folder makes the movie save the
-// note there as note.txt with function_LocalSaveText. With openPopUp, frame 1 opens that movie in a pop-up.
-std::vector<std::uint8_t> typingMovie(const std::string& openPopUp = {}) {
+// note there as note.txt with function_LocalSaveText. With openPopUp, frame 1 opens that movie in a pop-up,
+// or the frame openAfterFrames frames later.
+std::vector<std::uint8_t> typingMovie(const std::string& openPopUp = {}, int openAfterFrames = 0) {
     swf::SwfWriter movie(swf::Stage{kStage.width(), kStage.height(), 30.0, 8});
     movie.setBackgroundColor(swf::Color::rgb(0xFFFFFF));
     const std::uint16_t font = movie.defineDeviceFont(swf::DeviceFont{.name = "_sans", .language = 3});
@@ -67,9 +69,11 @@ std::vector<std::uint8_t> typingMovie(const std::string& openPopUp = {}) {
     for (const char* name : {"note", "memo", "saveTo", "__last_note", "__last_memo"}) {
         first.push({name, ""}).setVariable();
     }
-    if (!openPopUp.empty()) {
-        first.fscommand("function", "PopUpForm@@@" + openPopUp + "@@@@@@60@@@Typing");
+    const std::string popUpForm = "PopUpForm@@@" + openPopUp + "@@@@@@60@@@Typing";
+    if (!openPopUp.empty() && openAfterFrames == 0) {
+        first.fscommand("function", popUpForm);
     }
+    first.push({"__frames", 0}).setVariable();
     first.fscommand("ready", "");
     movie.doAction(first);
     movie.showFrame();
@@ -82,6 +86,13 @@ std::vector<std::uint8_t> typingMovie(const std::string& openPopUp = {}) {
         loop.push(last).push(name).getVariable().setVariable();
         loop.fscommand("watch:" + name, [&](swf::Actions& a) { a.push(name).getVariable(); });
         loop.bind(same);
+    }
+    if (!openPopUp.empty() && openAfterFrames > 0) {
+        const swf::Label notYet = loop.newLabel();
+        loop.push({"__frames", "__frames"}).getVariable().increment().setVariable();
+        loop.push("__frames").getVariable().push(openAfterFrames).equals2().not_().if_(notYet);
+        loop.fscommand("function", popUpForm);
+        loop.bind(notYet);
     }
     const swf::Label noSave = loop.newLabel();
     loop.push("saveTo").getVariable().push("").equals2().if_(noSave);
@@ -326,30 +337,46 @@ TEST_F(TypingE2E, ATypedKoreanNoteIsSavedInCodePage949) {
     form.hide();
 }
 
-// A pop-up's player takes the input method's text the same way.
+// A pop-up's player takes the input method's text the same way: a new player, and the player prepared for
+// the next pop-up, whose page loaded before its window existed.
 TEST_F(TypingE2E, APopUpsFieldTakesKoreanFromTheInputMethod) {
-    QTemporaryDir dir;
-    playerfixtures::save(typingMovie("typing.swf"), dir.path() + "/QORVViewer.swf");
-    playerfixtures::save(typingMovie(), dir.path() + "/typing.swf");
-    LinuxEnvironment environment(dir.path() + "/QORVViewer", {});
-    EchoingDebugOutput debug;
-    TPlayerForm form(environment, debug);
-    form.show();
-    // The pop-up's player starts only once the main movie has run; each start is a whole player's.
-    ASSERT_TRUE(
-        testwait::waitFor([&] { return debug.has(kMainPrefix + "COMMAND: ready"); }, kStartTimeoutMs));
-    ASSERT_TRUE(
-        testwait::waitFor([&] { return debug.has(kPopUpPrefix + "COMMAND: ready"); }, 2 * kStartTimeoutMs))
-        << "the pop-up's movie never spoke";
-    const QList<TChildForm*> popups = form.findChildren<TChildForm*>();
-    ASSERT_EQ(popups.size(), 1);
-    ASSERT_TRUE(perform(popups.first()->flashPlayerWidget(),
-                        {"click:note", "key:Hangul", "type:gksrmf", "key:Hangul", "type:!"}));
-    EXPECT_TRUE(waitForEcho(debug, kPopUpPrefix, "note", "한글!"))
-        << echoes(debug, kPopUpPrefix, "note").join(" | ").toStdString();
-    EXPECT_TRUE(echoes(debug, kMainPrefix, "note").isEmpty());
-    screenshot("pop-up");
-    form.hide();
+    const struct {
+        const char* what;
+        int openAfterFrames; // the movie runs at 30 frames a second
+    } cases[] = {{"a new player", 0}, {"the prepared player", 75}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        playerfixtures::save(typingMovie("typing.swf", c.openAfterFrames), dir.path() + "/QORVViewer.swf");
+        playerfixtures::save(typingMovie(), dir.path() + "/typing.swf");
+        LinuxEnvironment environment(dir.path() + "/QORVViewer", {});
+        EchoingDebugOutput debug;
+        TPlayerForm form(environment, debug);
+        form.show();
+        const SparePlayer* spare = form.findChild<SparePlayer*>();
+        ASSERT_NE(spare, nullptr);
+        // The pop-up's player starts only once the main movie has run; each start is a whole player's.
+        ASSERT_TRUE(
+            testwait::waitFor([&] { return debug.has(kMainPrefix + "COMMAND: ready"); }, kStartTimeoutMs));
+        if (c.openAfterFrames > 0) {
+            ASSERT_TRUE(testwait::waitFor([&] { return spare->holdsOne(); }, kStartTimeoutMs));
+        }
+        ASSERT_TRUE(testwait::waitFor([&] { return debug.has(kPopUpPrefix + "COMMAND: ready"); },
+                                      2 * kStartTimeoutMs))
+            << "the pop-up's movie never spoke";
+        if (c.openAfterFrames > 0) {
+            EXPECT_FALSE(spare->holdsOne()) << "the pop-up did not take the prepared player";
+        }
+        const QList<TChildForm*> popups = form.findChildren<TChildForm*>();
+        ASSERT_EQ(popups.size(), 1);
+        ASSERT_TRUE(perform(popups.first()->flashPlayerWidget(),
+                            {"click:note", "key:Hangul", "type:gksrmf", "key:Hangul", "type:!"}));
+        EXPECT_TRUE(waitForEcho(debug, kPopUpPrefix, "note", "한글!"))
+            << echoes(debug, kPopUpPrefix, "note").join(" | ").toStdString();
+        EXPECT_TRUE(echoes(debug, kMainPrefix, "note").isEmpty());
+        screenshot(c.openAfterFrames > 0 ? "pop-up-prepared" : "pop-up");
+        form.hide();
+    }
 }
 
 // A reader who pauses inside the second syllable: the movie has taken the first one by then, and the
