@@ -356,6 +356,7 @@ void RufflePlayer::release() {
     traceWindow_ = QStringLiteral("main");
     traceWithMovieName_ = false;
     traceMovieName_.clear();
+    post(QJsonArray{QStringLiteral("waiting")});
 }
 
 void RufflePlayer::FlashVars(const QString& vars) {

@@ -49,7 +49,7 @@ public:
     void prepare();
     // Forgets the window the player served (its command handler, the commands not yet delivered, the
     // FlashVars and scale it gave), after unloadMovie, so that the player can serve another window as a
-    // new player would.
+    // new player would; its page says that the book is loading until then.
     void release();
     // Whether the movie last given to Movie names the pop-up command.
     bool movieOpensPopUps() const { return movieOpensPopUps_; }

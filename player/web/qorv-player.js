@@ -476,6 +476,10 @@ window.qorv = (() => {
         case "prepare":
             prepare(op[1]);
             break;
+        case "waiting":
+            // A player kept for the next window: that window's first picture says that the book is loading.
+            if (!movie) showLoading(true);
+            break;
         case "blank":
             unload();
             break;

@@ -54,6 +54,57 @@ QString childLine(const QString& command, const QString& args) {
     return "[TChildForm::ShockwaveFlash1FSCommand] COMMAND: " + command + "   ARGS: " + args;
 }
 
+QImage grab(const QString& id) {
+    QProcess import;
+    import.start(QStringLiteral("import"), {"-window", id, "png:-"});
+    if (!import.waitForFinished(10000)) {
+        import.kill();
+        import.waitForFinished();
+        return {};
+    }
+    return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+QString WindowPictures::take(const QString& id) {
+    const QImage image = grab(id);
+    qint64 ground = 0, white = 0, dark = 0, stage = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(line[x]);
+            ground += c == kLoadingGround;
+            white += c == QColor(Qt::white);
+            dark += qGray(line[x]) < 128; // text
+            stage += c == kStepBackground;
+        }
+    }
+    const double all = image.isNull() ? 1.0 : double(image.width()) * image.height();
+    const auto most = [&](qint64 count) { return double(count) / all > 0.5; };
+    const bool painted = overOwnWindows_ || seen_.contains(QStringLiteral("grey")) ||
+                         seen_.contains(QStringLiteral("loading"));
+    QString what;
+    if (most(white) && painted) {
+        what = QStringLiteral("white");
+        screenshot(QStringLiteral("window-white"));
+    } else if (!painted && !most(ground)) {
+        what = QStringLiteral("unpainted");
+    } else if (most(ground) && double(dark) / all > 0.0005) {
+        what = QStringLiteral("loading");
+        if (loading_.isNull()) {
+            loading_ = image;
+            screenshot(QStringLiteral("loading"));
+        }
+    } else if (most(ground)) {
+        what = QStringLiteral("grey");
+    } else if (most(stage)) {
+        what = QStringLiteral("movie");
+    } else {
+        what = QStringLiteral("other");
+    }
+    seen_ << what;
+    return what;
+}
+
 XWindow inspect(const QString& id) {
     XWindow w{id, {}, {}};
     const QString info = run(QStringLiteral("xwininfo"), {"-id", id});

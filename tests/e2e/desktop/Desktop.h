@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QPointF>
 #include <QProcess>
@@ -84,6 +85,33 @@ struct StepBook {
     QRect fieldRect() const { return QRect(20, 20, width - 40, 40); }
 };
 std::vector<std::uint8_t> stepMovie(const StepBook& book);
+
+// The colour of the player page while it says that the book is loading.
+inline const QColor kLoadingGround{0xF2, 0xF2, 0xF2};
+
+// The window as the X server shows it now (null when it could not be taken).
+QImage grab(const QString& id);
+
+// Pictures of a window, one after the other, each told as what a reader sees: "unpainted" (before the
+// program's first paint the X server leaves the area as it was), "grey" (the view before its page's first
+// paint), "loading" (the loading display with its text), "movie" (the step movie's stage), "white" (after
+// the first paint) or "other".
+class WindowPictures {
+public:
+    // A window opened over the program's own windows, none of them white, may show white only when it
+    // paints white itself, even before its first paint shows anything else.
+    explicit WindowPictures(bool overOwnWindows = false) : overOwnWindows_(overOwnWindows) {}
+    // Takes the window's picture now and returns what it shows; a white one is also saved as a screenshot.
+    QString take(const QString& id);
+    const QStringList& seen() const { return seen_; }
+    // The first picture of the loading display, if one came.
+    const QImage& loading() const { return loading_; }
+
+private:
+    bool overOwnWindows_;
+    QStringList seen_;
+    QImage loading_;
+};
 
 // The window's client area shows the step movie's stage, painted at the window's present size: its
 // middle and the middle of its top edge (the stage fills the height of these windows). A click made

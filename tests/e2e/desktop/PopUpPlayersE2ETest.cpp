@@ -5,6 +5,7 @@
 #include "Desktop.h"
 #include "unit/fakes/EventLoopWait.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace desktop;
@@ -76,13 +77,32 @@ TEST(PopUpPlayersE2E, TheNextPopUpPlaysInAPreparedPlayerThatKeepsNothingOfTheLas
 
     ASSERT_TRUE(testwait::waitFor([&] { return painted(mainId); }, kStepMs));
     Shelf::click(mainId);
+    // From its first picture the window says that the book is loading, until the movie shows, with no
+    // white in between (the page that played pop-up A went blank when A closed).
+    QString popB;
+    WindowPictures pictures(true);
+    const bool shown = testwait::waitFor(
+        [&] {
+            if (popB.isEmpty()) {
+                popB = run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                                       QString::number(shelf.pid()), "--name", "^Pop B$"});
+                return false;
+            }
+            const bool ran = shelf.lines().contains(childLine("popBReady", ""));
+            return pictures.take(popB) == QStringLiteral("movie") && ran;
+        },
+        kStartMs);
+    ASSERT_TRUE(shown) << "pictures: " << pictures.seen().join(' ').toStdString() << "\n"
+                       << shelf.log().toStdString();
+    EXPECT_FALSE(pictures.seen().contains(QStringLiteral("white")))
+        << pictures.seen().join(' ').toStdString();
+    std::printf("pictures of pop-up B from its first to the movie: %s\n",
+                qPrintable(pictures.seen().join(' ')));
     const QString reply = shelf.waitLineStartingWith(childLine("popB", ""), kStartMs);
     ASSERT_FALSE(reply.isEmpty()) << shelf.log().toStdString();
     EXPECT_EQ(linesWith(shelf, kTaken), 2) << shelf.log().toStdString();
     EXPECT_TRUE(reply.endsWith("ARGS: undefined|undefined|file://" + shelf.app() + "/popB.swf"))
         << reply.toStdString();
-    const QString popB = shelf.window("Pop B");
-    ASSERT_FALSE(popB.isEmpty());
     EXPECT_TRUE(testwait::waitFor([&] { return painted(popB); }, kStepMs)) << "pop-up B shows no movie";
     screenshot(QStringLiteral("popup-in-prepared-player"));
 
