@@ -352,6 +352,21 @@ window.qorv = (() => {
         return Object.entries(parameters);
     }
 
+    // What every player of the page starts with: the bootstrap movie with its parameters, and the Korean
+    // fonts the host found, which stand in for the device fonts (they have no Hangul).
+    function bootstrapConfig(options, parameters) {
+        const config = {
+            ...window.qorvRuffleOptions,
+            url: options.bootstrap,
+            parameters,
+            fontSources: options.fontSources,
+            defaultFonts: options.defaultFonts,
+            urlRewriteRules: [],
+        };
+        if (options.deviceFontRenderer) config.deviceFontRenderer = options.deviceFontRenderer;
+        return config;
+    }
+
     function load(options) {
         unload();
         if (!window.RufflePlayer.newest) {
@@ -389,19 +404,10 @@ window.qorv = (() => {
         element.onFSCommand = onFSCommand;
         movie = { element, api, state: "booting", book: options.book };
         showLoading(true);
-        const config = {
-            ...window.qorvRuffleOptions,
-            url: options.bootstrap,
-            parameters,
-            base: options.base,
-            scale: options.scale,
-            // Korean fonts the host found; they stand in for the device fonts, which have no Hangul.
-            fontSources: options.fontSources,
-            defaultFonts: options.defaultFonts,
-            urlRewriteRules: [],
-        };
+        const config = bootstrapConfig(options, parameters);
+        config.base = options.base;
+        config.scale = options.scale;
         if (options.backgroundColor) config.backgroundColor = options.backgroundColor;
-        if (options.deviceFontRenderer) config.deviceFontRenderer = options.deviceFontRenderer;
         if (tracing) config.logLevel = "warn";
         const m = movie;
         api.load(config).then(() => {
@@ -424,16 +430,7 @@ window.qorv = (() => {
         document.getElementById("stage").appendChild(element);
         const api = element.ruffle();
         movie = { element, api, state: "prepared", book: "" };
-        const config = {
-            ...window.qorvRuffleOptions,
-            url: options.bootstrap,
-            parameters: {},
-            fontSources: options.fontSources,
-            defaultFonts: options.defaultFonts,
-            urlRewriteRules: [],
-        };
-        if (options.deviceFontRenderer) config.deviceFontRenderer = options.deviceFontRenderer;
-        api.load(config).catch((e) => log("The player could not be prepared: " + e));
+        api.load(bootstrapConfig(options, {})).catch((e) => log("The player could not be prepared: " + e));
     }
 
     function fail(m, text) {

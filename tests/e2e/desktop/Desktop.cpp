@@ -404,15 +404,19 @@ QString Shelf::waitLineStartingWith(const QString& prefix, int ms) {
     return found;
 }
 
+QString Shelf::shownWindow(const QString& title) {
+    const QStringList ids =
+        run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid()), "--name",
+                        "^" + QRegularExpression::escape(title) + "$"})
+            .split('\n', Qt::SkipEmptyParts);
+    return ids.isEmpty() ? QString() : ids.last();
+}
+
 QString Shelf::window(const QString& title, int ms) {
     QString found;
     (void)testwait::waitFor(
         [&] {
-            const QStringList ids =
-                run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid()), "--name",
-                                "^" + QRegularExpression::escape(title) + "$"})
-                    .split('\n', Qt::SkipEmptyParts);
-            found = ids.isEmpty() ? QString() : ids.last();
+            found = shownWindow(title);
             return !found.isEmpty();
         },
         ms);

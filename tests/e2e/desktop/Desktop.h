@@ -178,6 +178,8 @@ public:
 
     // The viewer's top-level window whose title is exactly title, once it is shown.
     QString window(const QString& title, int ms = kStepMs);
+    // The same now, without waiting: empty while there is none.
+    QString shownWindow(const QString& title);
     // Waits for a new active window (not one of seen) with the title (any title when it is empty), and
     // returns it.
     QString activeWindow(const QString& title, QStringList* seen = nullptr, int ms = kStepMs);

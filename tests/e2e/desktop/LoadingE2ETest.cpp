@@ -29,8 +29,7 @@ TEST(LoadingE2E, TheWindowSaysTheBookIsLoadingUntilTheMovieShows) {
     const bool started = testwait::waitFor(
         [&] {
             if (id.isEmpty()) {
-                id = run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
-                                     QString::number(shelf.pid()), "--name", "^Loading Book$"});
+                id = shelf.shownWindow("Loading Book");
                 return false;
             }
             const bool ready = shelf.lines().contains(mainLine("ready", ""));

@@ -84,8 +84,7 @@ TEST(PopUpPlayersE2E, TheNextPopUpPlaysInAPreparedPlayerThatKeepsNothingOfTheLas
     const bool shown = testwait::waitFor(
         [&] {
             if (popB.isEmpty()) {
-                popB = run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
-                                       QString::number(shelf.pid()), "--name", "^Pop B$"});
+                popB = shelf.shownWindow("Pop B");
                 return false;
             }
             const bool ran = shelf.lines().contains(childLine("popBReady", ""));
