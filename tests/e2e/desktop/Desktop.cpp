@@ -412,6 +412,21 @@ QString Shelf::shownWindow(const QString& title) {
     return ids.isEmpty() ? QString() : ids.last();
 }
 
+bool Shelf::watchUntilMovie(WindowPictures& pictures, const QString& title, const QString& line,
+                            QString& id) {
+    id.clear();
+    return testwait::waitFor(
+        [&] {
+            if (id.isEmpty()) {
+                id = shownWindow(title);
+                return false;
+            }
+            const bool came = lines().contains(line);
+            return pictures.take(id) == QStringLiteral("movie") && came;
+        },
+        kStartMs);
+}
+
 QString Shelf::window(const QString& title, int ms) {
     QString found;
     (void)testwait::waitFor(

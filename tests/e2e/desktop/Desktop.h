@@ -180,6 +180,9 @@ public:
     QString window(const QString& title, int ms = kStepMs);
     // The same now, without waiting: empty while there is none.
     QString shownWindow(const QString& title);
+    // Takes pictures of the window with the title from the moment it shows until it shows the step movie
+    // and the line has come; false when that did not happen in time. Returns the window's id in id.
+    bool watchUntilMovie(WindowPictures& pictures, const QString& title, const QString& line, QString& id);
     // Waits for a new active window (not one of seen) with the title (any title when it is empty), and
     // returns it.
     QString activeWindow(const QString& title, QStringList* seen = nullptr, int ms = kStepMs);

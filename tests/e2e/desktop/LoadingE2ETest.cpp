@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Desktop.h"
-#include "unit/fakes/EventLoopWait.h"
 
 #include <QImage>
 #include <cstdio>
@@ -26,16 +25,7 @@ TEST(LoadingE2E, TheWindowSaysTheBookIsLoadingUntilTheMovieShows) {
     // Every picture of the window from its first one until the movie's first command.
     QString id;
     WindowPictures pictures;
-    const bool started = testwait::waitFor(
-        [&] {
-            if (id.isEmpty()) {
-                id = shelf.shownWindow("Loading Book");
-                return false;
-            }
-            const bool ready = shelf.lines().contains(mainLine("ready", ""));
-            return pictures.take(id) == QStringLiteral("movie") && ready;
-        },
-        kStartMs);
+    const bool started = shelf.watchUntilMovie(pictures, "Loading Book", mainLine("ready", ""), id);
     const QStringList& seen = pictures.seen();
     const QImage& loading = pictures.loading();
     ASSERT_TRUE(started) << "pictures: " << seen.join(' ').toStdString() << "\n" << shelf.log().toStdString();

@@ -81,16 +81,7 @@ TEST(PopUpPlayersE2E, TheNextPopUpPlaysInAPreparedPlayerThatKeepsNothingOfTheLas
     // white in between (the page that played pop-up A went blank when A closed).
     QString popB;
     WindowPictures pictures(true);
-    const bool shown = testwait::waitFor(
-        [&] {
-            if (popB.isEmpty()) {
-                popB = shelf.shownWindow("Pop B");
-                return false;
-            }
-            const bool ran = shelf.lines().contains(childLine("popBReady", ""));
-            return pictures.take(popB) == QStringLiteral("movie") && ran;
-        },
-        kStartMs);
+    const bool shown = shelf.watchUntilMovie(pictures, "Pop B", childLine("popBReady", ""), popB);
     ASSERT_TRUE(shown) << "pictures: " << pictures.seen().join(' ').toStdString() << "\n"
                        << shelf.log().toStdString();
     EXPECT_FALSE(pictures.seen().contains(QStringLiteral("white")))
