@@ -159,11 +159,16 @@ bool TPlayerForm::FormClose() {
 }
 
 void TPlayerForm::closeEvent(QCloseEvent* event) {
+    // The page as the reader left it, taken before the question covers it.
+    const QImage picture = onLeaving_ ? WindowCapture::grab(player_) : QImage();
     if (!FormClose()) {
         event->ignore();
         return;
     }
     event->accept();
+    if (onLeaving_) {
+        onLeaving_(picture);
+    }
     // Quitting closes every window that is still shown: the pop-ups go with the main window, without
     // their closing calls into its movie.
     // Every movie is unloaded first, so that the shared objects they did not flush are saved.

@@ -12,7 +12,9 @@
 #include "widgets/QtDialogs.h"
 #include "widgets/QtWindowControl.h"
 
+#include <QImage>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +46,8 @@ public:
     QWidget* flashPlayerWidget();
     const QString& SkinMoviePath() const { return services_->SkinMoviePath(); }
     Dialogs& dialogs() { return dialogs_; }
+    // Called with the player's picture, as the reader sees it, when the reader has agreed to quit.
+    void setOnLeaving(std::function<void(const QImage&)> onLeaving) { onLeaving_ = std::move(onLeaving); }
 
     // PopupHost: the "function" command's side of the main window.
     PopupWindow& createPopup() override;
@@ -91,4 +95,5 @@ private:
     std::unique_ptr<MainDispatch> dispatch_;
     std::optional<QString> firstPage_;
     bool shownOnce_ = false;
+    std::function<void(const QImage&)> onLeaving_;
 };

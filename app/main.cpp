@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/BookshelfWindow.h"
 #include "app/QORVViewerMainFormUnit.h"
 #include "app/StartUp.h"
 #include "book/BookEnvironment.h"
 #include "book/BookLocation.h"
 #include "book/BookOpening.h"
+#include "book/Bookshelf.h"
 #include "commands/MainDispatch.h"
 #include "core/DebugOutput.h"
+#include "core/Drives.h"
 #include "core/Environment.h"
+#include "core/LogCategories.h"
 #include "core/NativePath.h"
 #include "core/QorvError.h"
 #include "platform/Platform.h"
 #include "player/PlayerWebProfile.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
@@ -54,19 +59,63 @@ int printInformation(int argc, char** argv, bool help) {
     return 0;
 }
 
-// The book the command line (or the reader) names; nothing when there is none to open, and then the exit
-// status: 0 when the reader cancelled the question, 1 when a path named no book.
-std::optional<booklocation::Start> chooseBook(const Environment& environment, int& exitStatus) {
+// Asks with the file dialog until the reader names a book or a folder with one (nothing when they
+// cancel), starting in folder; a folder with several books is asked about again.
+booklocation::Start askUntilChosen(booklocation::Start start) {
     using Action = booklocation::Start::Action;
-    booklocation::Start start =
-        booklocation::planStart(environment.executablePath(), environment.arguments());
     while (start.action == Action::AskForBook) {
         const std::optional<QString> chosen = startup::askForBook(start.folder);
         if (!chosen) {
-            exitStatus = 0;
-            return std::nullopt;
+            return start;
         }
         start = booklocation::openChosen(*chosen, start.arguments);
+    }
+    return start;
+}
+
+void loadShelf(Bookshelf& shelf) {
+    const QString damaged = shelf.load();
+    if (!damaged.isEmpty()) {
+        qCWarning(lcShelf).noquote()
+            << QStringLiteral("The list of books could not be read; it was set aside as %1").arg(damaged);
+    }
+}
+
+// The shelf until the reader opens a book there or closes it. A path that names no book is said so and
+// the shelf comes back.
+std::optional<booklocation::Start> chooseOnShelf(Bookshelf& shelf, const QStringList& arguments) {
+    using Action = booklocation::Start::Action;
+    loadShelf(shelf);
+    BookshelfWindow window(shelf);
+    for (;;) {
+        const std::optional<QString> chosen = window.choose();
+        if (!chosen) {
+            return std::nullopt;
+        }
+        const booklocation::Start start = askUntilChosen(booklocation::openChosen(*chosen, arguments));
+        if (start.action == Action::OpenBook) {
+            return start;
+        }
+        if (start.action == Action::NoBook) {
+            startup::showNoBook(start.path);
+        }
+    }
+}
+
+// The book the command line (or the reader) names; nothing when there is none to open, and then the exit
+// status: 0 when the reader closed the shelf or cancelled the question, 1 when a path named no book.
+std::optional<booklocation::Start> chooseBook(const Environment& environment, Bookshelf& shelf,
+                                              int& exitStatus) {
+    using Action = booklocation::Start::Action;
+    booklocation::Start start =
+        booklocation::planStart(environment.executablePath(), environment.arguments());
+    exitStatus = 0;
+    if (start.action == Action::AskForBook && start.folder.isEmpty()) {
+        return chooseOnShelf(shelf, start.arguments);
+    }
+    start = askUntilChosen(start);
+    if (start.action == Action::AskForBook) {
+        return std::nullopt;
     }
     if (start.action == Action::NoBook) {
         startup::showNoBook(start.path);
@@ -76,9 +125,31 @@ std::optional<booklocation::Start> chooseBook(const Environment& environment, in
     return start;
 }
 
-int run(Environment& environment, DebugOutput& debug) {
+// The picture the shelf shows of a book, at a size the shelf can read quickly.
+QByteArray shelfPicture(const QImage& picture) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) ||
+        !picture.scaled(QSize(480, 360), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+             .save(&buffer, "PNG")) {
+        return {};
+    }
+    return png;
+}
+
+int run(Environment& environment, DebugOutput& debug, Bookshelf* shelf = nullptr) {
     QApplication::setWindowIcon(applicationIcon(environment.executablePath(), debug));
     TPlayerForm PlayerForm(environment, debug);
+    if (shelf) {
+        const QString book = environment.executablePath();
+        PlayerForm.setOnLeaving([shelf, book](const QImage& picture) {
+            const QByteArray png = picture.isNull() ? QByteArray() : shelfPicture(picture);
+            if (!png.isEmpty() && shelf->savePicture(book, png)) {
+                qCDebug(lcShelf).noquote()
+                    << QStringLiteral("shelf picture kept: %1").arg(shelf->pictureFile(book));
+            }
+        });
+    }
     PlayerForm.show();
     QApplication::exec();
     return 0;
@@ -115,15 +186,22 @@ int main(int argc, char** argv) {
     const std::unique_ptr<Environment> environment = platform::makeEnvironment();
     try {
         int exitStatus = 0;
-        const std::optional<booklocation::Start> start = chooseBook(*environment, exitStatus);
+        const std::unique_ptr<Drives> drives = platform::makeDrives();
+        Bookshelf shelf(Bookshelf::defaultListFile(), Bookshelf::defaultPictureFolder(), *drives);
+        const std::optional<booklocation::Start> start = chooseBook(*environment, shelf, exitStatus);
         if (!start) {
             return exitStatus;
         }
         if (start->action == booklocation::Start::Action::OpenBook) {
+            // Every book opened from elsewhere goes on the shelf, the last one first.
+            loadShelf(shelf);
+            if (!shelf.remember(start->executablePath)) {
+                qCWarning(lcShelf) << "The list of books could not be written";
+            }
             // The book's name stands for the program's in captions and boxes, as it would on its disc.
             QApplication::setApplicationName(bookopening::bookName(start->executablePath));
             BookEnvironment book(*environment, start->executablePath, start->arguments);
-            return run(book, *debug);
+            return run(book, *debug, &shelf);
         }
         return run(*environment, *debug);
     } catch (const QorvError& e) {

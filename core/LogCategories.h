@@ -10,3 +10,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcFiles)     // qorv.files: files copied out and docu
 Q_DECLARE_LOGGING_CATEGORY(lcRecording) // qorv.recording: recordings started, stopped, written
 Q_DECLARE_LOGGING_CATEGORY(lcPopups)    // qorv.popups: movies opened in pop-ups and the main window
 Q_DECLARE_LOGGING_CATEGORY(lcDialogs)   // qorv.dialogs: what each box, file dialog and context menu shows
+Q_DECLARE_LOGGING_CATEGORY(lcShelf)     // qorv.shelf: the books the shelf shows, where, and their pictures

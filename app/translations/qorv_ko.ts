@@ -123,4 +123,43 @@ The movies play in Ruffle, licensed under MIT or Apache-2.0.
 </translation>
     </message>
 </context>
+<context>
+    <name>BookshelfWindow</name>
+    <message>
+        <source>Bookshelf - QORV EBook Viewer</source>
+        <translation>책장 - QORV EBook Viewer</translation>
+    </message>
+    <message>
+        <source>Choose a book to read.</source>
+        <translation>읽을 책을 고르세요.</translation>
+    </message>
+    <message>
+        <source>Books</source>
+        <translation>책 목록</translation>
+    </message>
+    <message>
+        <source>No books yet. Plug in the stick or disc that holds a book, or open another book.</source>
+        <translation>아직 책이 없습니다. 책이 든 USB 메모리나 디스크를 꽂거나 다른 책을 여세요.</translation>
+    </message>
+    <message>
+        <source>Open another book…</source>
+        <translation>다른 책 열기…</translation>
+    </message>
+    <message>
+        <source>Take off the list</source>
+        <translation>목록에서 빼기</translation>
+    </message>
+    <message>
+        <source>Clear the list</source>
+        <translation>목록 지우기</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>닫기</translation>
+    </message>
+    <message>
+        <source>Not plugged in</source>
+        <translation>연결되어 있지 않음</translation>
+    </message>
+</context>
 </TS>

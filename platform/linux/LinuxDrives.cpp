@@ -44,15 +44,21 @@ LinuxDrives::LinuxDrives(QString mountTable, QString sysRoot)
     : mountTable_(std::move(mountTable)), sysRoot_(std::move(sysRoot)) {}
 
 std::optional<QString> LinuxDrives::firstRemovableRoot() {
-    const QStringList mounts = removableMountPoints();
-    if (mounts.isEmpty()) {
+    const QStringList roots = removableRoots();
+    if (roots.isEmpty()) {
         return std::nullopt;
     }
-    QString root = mounts.first();
-    if (!root.endsWith(QLatin1Char('/'))) {
-        root += QLatin1Char('/');
+    return roots.first();
+}
+
+QStringList LinuxDrives::removableRoots() {
+    QStringList roots = removableMountPoints();
+    for (QString& root : roots) {
+        if (!root.endsWith(QLatin1Char('/'))) {
+            root += QLatin1Char('/');
+        }
     }
-    return root;
+    return roots;
 }
 
 QStringList LinuxDrives::removableMountPoints() const {

@@ -15,6 +15,8 @@ public:
 
     // The first of removableMountPoints(), with a trailing "/".
     std::optional<QString> firstRemovableRoot() override;
+    // removableMountPoints(), each with a trailing "/".
+    QStringList removableRoots() override;
 
     // Mount points of removable drives, sorted by path, each once.
     QStringList removableMountPoints() const;

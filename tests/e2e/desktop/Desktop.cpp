@@ -341,6 +341,7 @@ bool Shelf::launch(const QStringList& arguments, const QStringList& wrapper) {
     env.insert("PATH", bin() + ":" + env.value("PATH"));
     env.insert("XDG_CONFIG_HOME", config());
     env.insert("XDG_DATA_HOME", dir_.path() + "/data");
+    env.insert("XDG_CACHE_HOME", dir_.path() + "/cache");
     env.insert("XDG_DATA_DIRS", dir_.path() + "/data:/usr/local/share:/usr/share");
     // A test may ask for more categories through its own environment.
     const QString moreRules = env.value("QT_LOGGING_RULES");
@@ -405,11 +406,17 @@ QString Shelf::waitLineStartingWith(const QString& prefix, int ms) {
 }
 
 QString Shelf::shownWindow(const QString& title) {
+    // Compared by the window's UTF-8 name: xdotool's search by name reads the Latin-1 WM_NAME, which
+    // holds no Hangul.
     const QStringList ids =
-        run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid()), "--name",
-                        "^" + QRegularExpression::escape(title) + "$"})
+        run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid())})
             .split('\n', Qt::SkipEmptyParts);
-    return ids.isEmpty() ? QString() : ids.last();
+    for (auto id = ids.crbegin(); id != ids.crend(); ++id) {
+        if (run("xdotool", {"getwindowname", *id}) == title) {
+            return *id;
+        }
+    }
+    return {};
 }
 
 bool Shelf::watchUntilMovie(WindowPictures& pictures, const QString& title, const QString& line,

@@ -23,5 +23,15 @@ public:
         return std::nullopt;
     }
 
+    QStringList removableRoots() override {
+        QStringList roots;
+        for (const Drive& drive : table) {
+            if (drive.removable) {
+                roots << drive.root;
+            }
+        }
+        return roots;
+    }
+
     QList<Drive> table;
 };

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Desktop.h"
+#include "core/CodePage.h"
+#include "tools/swf/SwfWriter.h"
+#include "unit/fakes/EventLoopWait.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+// The viewer started without a book, as the installed viewer is: its shelf lists the books on the sticks
+// plugged in and the books opened before, and opens the one the reader picks.
+using namespace desktop;
+
+namespace {
+
+const QColor kPageImage{0xD0, 0x20, 0xC0};
+
+bool near(const QColor& a, const QColor& b, int tolerance = 24) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString shelfLine(const QString& text) {
+    return "qorv.shelf: " + text;
+}
+
+// The books the shelf lists, as it logs them: "title | place | picture KIND | ready|greyed".
+QString bookLine(const QString& title, const QString& place, const char* picture, const char* state) {
+    return shelfLine(
+        QStringLiteral("shelf book: %1 | %2 | picture %3 | %4").arg(title, place, picture, state));
+}
+
+// The middle of the picture of the shelf's item, in the shelf window, from the line it logs for it.
+QPoint pictureOfItem(Shelf& shelf, int item) {
+    const QString line = shelf.waitLineStartingWith(shelfLine(QStringLiteral("shelf item %1 at ").arg(item)));
+    const QRegularExpressionMatch m = QRegularExpression(R"(at (\d+),(\d+) (\d+)x(\d+):)").match(line);
+    if (!m.hasMatch()) {
+        return {};
+    }
+    return {m.captured(1).toInt() + m.captured(3).toInt() / 2, m.captured(2).toInt() + 72};
+}
+
+QColor colourAt(const QString& window, const QPoint& at) {
+    const QImage image = grab(window);
+    return image.valid(at) ? image.pixelColor(at) : QColor();
+}
+
+void writeShelfList(const Shelf& shelf, const QStringList& paths) {
+    QByteArray json = "{\"books\": [";
+    for (const QString& path : paths) {
+        json += (json.endsWith('[') ? "" : ",") + QByteArray("{\"path\": \"") + path.toUtf8() + "\"}";
+    }
+    Shelf::writeFile(shelf.config() + "/qorv/shelf.json", json + "]}");
+}
+
+// A book as a disc holds it: Name.swf, its page variables with the title in code page 949 and, when a
+// colour is given, a page image in that colour.
+void writeDiscBook(const QString& folder, const QString& name, const QString& title, const StepBook& book,
+                   const QColor& pageImage = {}) {
+    QDir().mkpath(folder + "/" + name + "_Page_img/contents");
+    swf::SwfWriter::writeFile((folder + "/" + name + ".swf").toStdString(), stepMovie(book));
+    Shelf::writeFile(folder + "/" + name + "_Page_img/Page_var.txt",
+                     "&title=" + codepage::toNarrow(title) + "&\r\n&width=500&\r\n&height=400&\r\n");
+    if (pageImage.isValid()) {
+        QImage page(64, 48, QImage::Format_RGB32);
+        page.fill(pageImage);
+        page.save(folder + "/" + name + "_Page_img/contents/p01.png");
+    }
+}
+
+StepBook closingBook(const std::string& first) {
+    StepBook book;
+    book.steps = {{{first, ""}}, {{"formcontrol", "Close"}}};
+    return book;
+}
+
+} // namespace
+
+// A stick with a book, plugged in before the viewer starts: the shelf lists the book with its Korean title
+// and its page image; Enter opens it as if it had been named on the command line. Closed on a page, the
+// book comes back first on the next start, with the picture of that page; the stick pulled, it greys out.
+TEST(BookshelfE2E, ABookOnAStickIsOpenedAndComesBackAsItWasLeft) {
+    if (!windowManagerRuns()) {
+        GTEST_SKIP() << "no window manager on the display";
+    }
+    if (::geteuid() != 0 || QStandardPaths::findExecutable("losetup").isEmpty() ||
+        QStandardPaths::findExecutable("nsenter").isEmpty()) {
+        GTEST_SKIP() << "a stick is mounted only as root with losetup and nsenter";
+    }
+    qputenv("QT_LOGGING_RULES", "qorv.shelf.debug=true");
+    Shelf shelf;
+    shelf.setLanguage("ko_KR.UTF-8");
+    const QString title = QStringLiteral("한글 이야기책");
+    const QString content = shelf.root() + "/content";
+    writeDiscBook(content, "Story", title, closingBook("story-ready"), kPageImage);
+    const QString image = shelf.root() + "/stick.img";
+    const QString stick = shelf.root() + "/stick";
+    QDir().mkpath(stick);
+    Shelf::writeFile(shelf.root() + "/one", "1\n");
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(16 * 1024 * 1024));
+    }
+    ASSERT_EQ(QProcess::execute("mkfs.ext2", {"-q", "-F", "-d", content, image}), 0);
+    // The viewer in a mount namespace of its own, where the image is mounted through a loop device that
+    // the kernel is told is removable, as a stick is.
+    const QStringList stickPlugged = {
+        "unshare",
+        "-m",
+        "--propagation",
+        "private",
+        "sh",
+        "-c",
+        "set -e; mount -o loop \"$1\" \"$2\"; loop=$(losetup -j \"$1\" | cut -d: -f1); "
+        "mount --bind \"$3\" /sys/block/${loop#/dev/}/removable; shift 3; exec \"$@\"",
+        "sh",
+        image,
+        stick,
+        shelf.root() + "/one"};
+    const QString shelfTitle = QStringLiteral("책장 - QORV EBook Viewer");
+
+    ASSERT_TRUE(shelf.launch({}, stickPlugged));
+    EXPECT_TRUE(shelf.waitLine(bookLine(title, stick, "page", "ready"), kStartMs))
+        << shelf.log().toStdString();
+    QString window = shelf.window(shelfTitle);
+    ASSERT_FALSE(window.isEmpty());
+    EXPECT_TRUE(near(colourAt(window, pictureOfItem(shelf, 0)), kPageImage));
+    screenshot("shelf-stick-ko");
+
+    Shelf::key(window, "Return");
+    ASSERT_TRUE(shelf.waitLine(mainLine("story-ready", ""), kStartMs)) << shelf.log().toStdString();
+    const QString book = shelf.window(title);
+    ASSERT_FALSE(book.isEmpty());
+    ASSERT_TRUE(painted(book));
+    Shelf::click(book);
+    ASSERT_TRUE(Shelf::answer(shelf.activeWindow("Story")));
+    ASSERT_TRUE(shelf.finished(kStepMs));
+    const QString kept = shelf.waitLineStartingWith(shelfLine("shelf picture kept: "), 0)
+                             .mid(shelfLine("shelf picture kept: ").size());
+    const QImage left(kept);
+    ASSERT_FALSE(left.isNull()) << shelf.log().toStdString();
+    EXPECT_TRUE(near(left.pixelColor(left.width() / 2, left.height() / 2), kStepBackground, 8));
+    // Mounted through the namespace alone, the stick goes with the viewer; wait for the loop device to
+    // be let go before it is mounted again.
+    EXPECT_TRUE(testwait::waitFor([&] { return run("losetup", {"-j", image}).isEmpty(); }, kStepMs));
+
+    shelf.forgetLog();
+    ASSERT_TRUE(shelf.launch({}, stickPlugged));
+    EXPECT_TRUE(shelf.waitLine(bookLine(title, stick, "left", "ready"), kStartMs))
+        << shelf.log().toStdString();
+    window = shelf.window(shelfTitle);
+    ASSERT_FALSE(window.isEmpty());
+    EXPECT_TRUE(near(colourAt(window, pictureOfItem(shelf, 0)), kStepBackground));
+    screenshot("shelf-left-ko");
+
+    // Pulled: the mount goes in the viewer's own namespace.
+    shelf.forgetLog();
+    QElapsedTimer pulled;
+    pulled.start();
+    ASSERT_EQ(QProcess::execute("nsenter", {"-t", QString::number(shelf.pid()), "-m", "umount", stick}), 0);
+    EXPECT_TRUE(shelf.waitLine(bookLine(title, stick, "left", "greyed"), kStepMs))
+        << shelf.log().toStdString();
+    EXPECT_LT(pulled.elapsed(), 2000);
+    screenshot("shelf-pulled-ko");
+    Shelf::key(window, "Escape");
+    EXPECT_TRUE(shelf.finished(kStepMs));
+    EXPECT_EQ(shelf.exitCode(), 0);
+}
+
+// A list that does not read is set aside, whole, and the shelf starts empty; the first book opened by its
+// path starts a new list.
+TEST(BookshelfE2E, ADamagedListIsSetAsideAndTheShelfStartsEmpty) {
+    if (!windowManagerRuns()) {
+        GTEST_SKIP() << "no window manager on the display";
+    }
+    qputenv("QT_LOGGING_RULES", "qorv.shelf.debug=true");
+    Shelf shelf;
+    shelf.setLanguage("C.UTF-8");
+    const QByteArray damaged = "{\"books\": [{\"path\": \"/media/a/Bo";
+    Shelf::writeFile(shelf.config() + "/qorv/shelf.json", damaged);
+    ASSERT_TRUE(shelf.launch());
+    EXPECT_TRUE(shelf.waitLine(shelfLine("shelf shows 0 books"), kStartMs)) << shelf.log().toStdString();
+    const QString window = shelf.window("Bookshelf - QORV EBook Viewer");
+    ASSERT_FALSE(window.isEmpty());
+    EXPECT_EQ(Shelf::readFile(shelf.config() + "/qorv/shelf.json.damaged"), damaged);
+    EXPECT_FALSE(QFile::exists(shelf.config() + "/qorv/shelf.json"));
+    screenshot("shelf-empty-en");
+    Shelf::key(window, "Escape");
+    ASSERT_TRUE(shelf.finished(kStepMs));
+
+    const QString folder = shelf.root() + "/books";
+    writeDiscBook(folder, "Named", "Named Book", closingBook("named-ready"));
+    ASSERT_TRUE(shelf.start(mainLine("named-ready", ""), {folder + "/Named.swf"}));
+    shelf.stop();
+    EXPECT_TRUE(
+        Shelf::readFile(shelf.config() + "/qorv/shelf.json").contains(folder.toUtf8() + "/Named.exe"));
+}
+
+// The keyboard alone: Tab to "Open another book…", which opens the file dialog, Escape back, Shift+Tab
+// to the list, an arrow to the second book and Enter opens it.
+TEST(BookshelfE2E, TheKeyboardAloneReachesEveryBookAndTheFileDialog) {
+    if (!windowManagerRuns()) {
+        GTEST_SKIP() << "no window manager on the display";
+    }
+    qputenv("QT_LOGGING_RULES", "qorv.shelf.debug=true;qorv.dialogs.debug=true");
+    Shelf shelf;
+    shelf.setLanguage("C.UTF-8");
+    const QString folder = shelf.root() + "/books";
+    writeDiscBook(folder + "/one", "First", "First Book", closingBook("first-ready"));
+    writeDiscBook(folder + "/two", "Second", "Second Book", closingBook("second-ready"));
+    writeShelfList(shelf, {folder + "/one/First.exe", folder + "/two/Second.exe"});
+    ASSERT_TRUE(shelf.launch());
+    EXPECT_TRUE(shelf.waitLine(shelfLine("shelf shows 2 books"), kStartMs)) << shelf.log().toStdString();
+    const QString window = shelf.window("Bookshelf - QORV EBook Viewer");
+    ASSERT_FALSE(window.isEmpty());
+    screenshot("shelf-two-en");
+
+    Shelf::key(window, "Tab");
+    Shelf::key(window, "Return");
+    const QString dialog = shelf.activeWindow("Open a book");
+    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+    ASSERT_TRUE(Shelf::dismiss(dialog));
+    Shelf::key(window, "shift+Tab");
+    Shelf::key(window, "Right");
+    Shelf::key(window, "Return");
+    EXPECT_TRUE(shelf.waitLine(mainLine("second-ready", ""), kStartMs)) << shelf.log().toStdString();
+    EXPECT_FALSE(shelf.log().contains(mainLine("first-ready", "")));
+}
