@@ -22,7 +22,7 @@
 namespace {
 
 // A list is a few kilobytes; anything far larger is not one.
-constexpr qint64 kMaxListBytes = 1024 * 1024;
+constexpr qint64 kMaxListBytes = qint64(1024) * 1024;
 // Subfolders of a drive's root looked into for books: a stick full of other files is not read whole.
 constexpr int kMaxFoldersLookedInto = 64;
 
@@ -60,7 +60,7 @@ QString Bookshelf::load() {
         return {};
     }
     entries_.clear();
-    const QString aside = listFile_ + QStringLiteral(".damaged");
+    QString aside = listFile_ + QStringLiteral(".damaged");
     QFile::remove(aside);
     if (!QFile::rename(listFile_, aside)) {
         return {};
@@ -76,7 +76,8 @@ bool Bookshelf::readList(const QByteArray& bytes, QList<Entry>& entries) {
         return false;
     }
     QStringList seen;
-    for (const QJsonValue& value : document.object().value(QStringLiteral("books")).toArray()) {
+    const QJsonArray books = document.object().value(QStringLiteral("books")).toArray();
+    for (const QJsonValue value : books) {
         const QJsonObject book = value.toObject();
         const QJsonValue path = book.value(QStringLiteral("path"));
         const QJsonValue title = book.value(QStringLiteral("title"));
@@ -261,7 +262,7 @@ bool Bookshelf::savePicture(const QString& path, const QByteArray& png) {
 QString Bookshelf::titleOf(const QString& path) {
     QORVTxtParser parser;
     if (parser.LoadFile(nativepath::toNative(bookopening::pageVariableFile(path))) == 0) {
-        const QString title =
+        QString title =
             parser.GetValue(QStringLiteral("title")).replace(QStringLiteral("%26"), QStringLiteral("&"));
         if (!title.trimmed().isEmpty()) {
             return title;
