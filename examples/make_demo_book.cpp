@@ -26,7 +26,8 @@ std::vector<std::pair<std::string, std::string>> scrapCommands() {
 bookbuilder::Book demoBook(const std::string& name) {
     using bookbuilder::Command;
     bookbuilder::Book book;
-    book.width = 960;
+    // Three columns of buttons with a margin on both sides, so that none of them meets the window's edge.
+    book.width = 1000;
     book.height = 600;
     book.firstFrameScript.append(bookbuilder::echoCallback("onRecordComplete", "recordPath", 1));
     book.firstFrameScript.append(bookbuilder::echoCallback("goPageLink_QORV", "pageLink", 2));
@@ -122,7 +123,7 @@ bookbuilder::Book demoBook(const std::string& name) {
 
 bookbuilder::Book popupBook() {
     bookbuilder::Book book;
-    book.width = 640;
+    book.width = 680;
     book.height = 420;
     book.background = swf::Color::rgb(0xFFF4E0);
     book.firstFrameScript.append(bookbuilder::echoCallback("onRecordComplete", "recordPath", 1));

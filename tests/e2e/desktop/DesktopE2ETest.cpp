@@ -211,3 +211,56 @@ TEST(DesktopE2E, DocumentsAndMessagesAsTheReaderSeesThem) {
     EXPECT_TRUE(shelf.waitLine(mainLine("done", ""), kStepMs));
     EXPECT_LE(shelf.started().size(), 1) << "RunPDF started something";
 }
+
+// The demo book, the first thing a newcomer sees, shows all three columns of its buttons inside the window
+// with a margin to its edge, at the size its page variables give and at a smaller size.
+TEST(DesktopE2E, TheDemoBookShowsEveryButtonAtItsSizeAndSmaller) {
+    if (!windowManagerRuns()) {
+        GTEST_SKIP() << "no window manager on the display";
+    }
+    Shelf shelf;
+    const QDir build = QFileInfo(QStringLiteral(QORV_VIEWER_EXE)).dir();
+    QFile::copy(build.filePath("QORVViewer.swf"), shelf.app() + "/QORVViewer.swf");
+    QDir().mkpath(shelf.app() + "/QORVViewer_Page_img");
+    QFile::copy(build.filePath("QORVViewer_Page_img/Page_var.txt"),
+                shelf.app() + "/QORVViewer_Page_img/Page_var.txt");
+    ASSERT_TRUE(shelf.launch());
+    const QString id = shelf.window("QORV Demo Book & Samples", kStartMs);
+    ASSERT_FALSE(id.isEmpty()) << shelf.log().toStdString();
+    // The stage of the demo book, and its first row of buttons (stage pixels 88 to 128 from the top),
+    // looked at above their captions.
+    StepBook stage;
+    stage.width = 1000;
+    stage.height = 600;
+    const QColor button(0x44, 0x72, 0xC4);
+    const auto buttonsInRow = [&](QString& seen) {
+        const QImage image = grab(id);
+        const int y = onStage(id, stage, {500, 91}).y();
+        QList<QPair<int, int>> runs; // the blue spans along the row, a few pixels of caption apart
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const bool blue = std::abs(c.red() - button.red()) < 16 &&
+                              std::abs(c.green() - button.green()) < 16 &&
+                              std::abs(c.blue() - button.blue()) < 16;
+            if (blue && (runs.isEmpty() || runs.last().second < x - 6)) {
+                runs.append({x, x});
+            } else if (blue) {
+                runs.last().second = x;
+            }
+        }
+        seen.clear();
+        for (const auto& [from, to] : runs) {
+            seen += QStringLiteral("%1-%2 ").arg(from).arg(to);
+        }
+        seen += QStringLiteral("of %1").arg(image.width());
+        return runs.size() == 3 && runs.first().first > 4 && runs.last().second < image.width() - 5;
+    };
+    QString seen;
+    EXPECT_TRUE(testwait::waitFor([&] { return buttonsInRow(seen); }, kStepMs)) << seen.toStdString();
+    screenshot("demo-book");
+    run("xdotool", {"windowsize", id, "640", "420"});
+    EXPECT_TRUE(
+        testwait::waitFor([&] { return inspect(id).client.width() <= 640 && buttonsInRow(seen); }, kStepMs))
+        << seen.toStdString();
+    screenshot("demo-book-smaller");
+}

@@ -74,7 +74,7 @@ TEST(WindowsE2E, DemoBookSavesAFileThroughTheSaveDialog) {
     form.show();
     ASSERT_TRUE(testwait::waitFor([&] { return started; }, 60000)) << "the demo book did not start";
     testwait::wait(1000); // its first frame draws the buttons
-    const QSize stage(960, 600);
+    const QSize stage(1000, 600);
 
     clickStage(player, stage, {114 + 50, 3 + 15}); // the "파일" tab
     testwait::wait(500);
