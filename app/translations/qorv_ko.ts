@@ -47,7 +47,8 @@ Shows an e-book whose pages are Flash movies.
 
 BOOK is the book's start movie (Book.swf), the Windows program it came with (Book.exe,
 played from Book.swf beside it) or a folder that holds one book; letter case does not
-matter. Without a book the viewer asks for one. A book beside the viewer's own program
+matter. Without a book the viewer shows its bookshelf: the books on the sticks and
+discs plugged in and the books opened before. A book beside the viewer's own program
 (named like it, with .swf) always opens, and BOOK is then handed to it.
 
   -pPAGE      the page the book begins with
@@ -66,8 +67,9 @@ pop-up windows do.
 
 책은 책의 시작 무비(Book.swf), 책과 함께 온 Windows 실행 파일(Book.exe, 옆에 있는
 Book.swf를 재생합니다) 또는 책 하나가 든 폴더입니다. 대소문자는 구별하지 않습니다.
-책을 주지 않으면 뷰어가 책을 고르라고 묻습니다. 뷰어 실행 파일 옆에 같은 이름의
-.swf 책이 있으면 항상 그 책이 열리고, 책 인수는 그 책에 그대로 전달됩니다.
+책을 주지 않으면 책장을 보여 줍니다. 책장에는 꽂혀 있는 USB 메모리와 디스크의 책과
+전에 연 책이 있습니다. 뷰어 실행 파일 옆에 같은 이름의 .swf 책이 있으면 항상 그 책이
+열리고, 책 인수는 그 책에 그대로 전달됩니다.
 
   -p쪽        책이 시작할 쪽
   -p 무비     대신 무비를 시작 (실행 파일 옆 또는 절대 경로)
