@@ -85,7 +85,8 @@ StepBook closingBook(const std::string& first) {
 
 // A stick with a book, plugged in before the viewer starts: the shelf lists the book with its Korean title
 // and its page image; Enter opens it as if it had been named on the command line. Closed on a page, the
-// book comes back first on the next start, with the picture of that page; the stick pulled, it greys out.
+// book comes back first on the next start, with the picture of that page; the stick pulled, it greys out,
+// and plugged in again it comes back.
 TEST(BookshelfE2E, ABookOnAStickIsOpenedAndComesBackAsItWasLeft) {
     if (!windowManagerRuns()) {
         GTEST_SKIP() << "no window manager on the display";
@@ -111,19 +112,19 @@ TEST(BookshelfE2E, ABookOnAStickIsOpenedAndComesBackAsItWasLeft) {
     ASSERT_EQ(QProcess::execute("mkfs.ext2", {"-q", "-F", "-d", content, image}), 0);
     // The viewer in a mount namespace of its own, where the image is mounted through a loop device that
     // the kernel is told is removable, as a stick is.
-    const QStringList stickPlugged = {
-        "unshare",
-        "-m",
-        "--propagation",
-        "private",
-        "sh",
-        "-c",
-        "set -e; mount -o loop \"$1\" \"$2\"; loop=$(losetup -j \"$1\" | cut -d: -f1); "
-        "mount --bind \"$3\" /sys/block/${loop#/dev/}/removable; shift 3; exec \"$@\"",
-        "sh",
-        image,
-        stick,
-        shelf.root() + "/one"};
+    const QString plugIn = "set -e; mount -o loop \"$1\" \"$2\"; loop=$(losetup -j \"$1\" | cut -d: -f1); "
+                           "mount --bind \"$3\" /sys/block/${loop#/dev/}/removable";
+    const QStringList stickPlugged = {"unshare",
+                                      "-m",
+                                      "--propagation",
+                                      "private",
+                                      "sh",
+                                      "-c",
+                                      plugIn + "; shift 3; exec \"$@\"",
+                                      "sh",
+                                      image,
+                                      stick,
+                                      shelf.root() + "/one"};
     const QString shelfTitle = QStringLiteral("책장 - QORV EBook Viewer");
 
     ASSERT_TRUE(shelf.launch({}, stickPlugged));
@@ -169,6 +170,14 @@ TEST(BookshelfE2E, ABookOnAStickIsOpenedAndComesBackAsItWasLeft) {
         << shelf.log().toStdString();
     EXPECT_LT(pulled.elapsed(), 2000);
     screenshot("shelf-pulled-ko");
+
+    // Plugged in again while the shelf is open: the book can be opened again.
+    shelf.forgetLog();
+    ASSERT_EQ(QProcess::execute("nsenter", {"-t", QString::number(shelf.pid()), "-m", "sh", "-c", plugIn,
+                                            "sh", image, stick, shelf.root() + "/one"}),
+              0);
+    EXPECT_TRUE(shelf.waitLine(bookLine(title, stick, "left", "ready"), kStepMs))
+        << shelf.log().toStdString();
     Shelf::key(window, "Escape");
     EXPECT_TRUE(shelf.finished(kStepMs));
     EXPECT_EQ(shelf.exitCode(), 0);
