@@ -706,28 +706,9 @@ TEST(AcceptanceE2E, NotesOnTheRemovableDrive) {
         GTEST_SKIP() << "a stick is mounted only as root with losetup and debugfs";
     }
     Shelf shelf;
-    const QString image = shelf.root() + "/stick.img";
-    const QString stick = shelf.root() + "/stick";
-    QDir().mkpath(stick);
-    Shelf::writeFile(shelf.root() + "/one", "1\n");
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(8 * 1024 * 1024));
-    }
-    ASSERT_EQ(QProcess::execute("mkfs.ext2", {"-q", "-F", image}), 0);
-    const QStringList wrapper = {
-        "unshare",
-        "-m",
-        "--propagation",
-        "private",
-        "sh",
-        "-c",
-        "set -e; mount -o loop \"$1\" \"$2\"; loop=$(losetup -j \"$1\" | cut -d: -f1); "
-        "mount --bind \"$3\" /sys/block/${loop#/dev/}/removable; shift 3; exec \"$@\"",
-        "sh",
-        image,
-        stick,
-        shelf.root() + "/one"};
+    const Stick stick = makeStick(shelf, 8);
+    ASSERT_FALSE(stick.image.isEmpty());
+    const QStringList wrapper = stick.wrapper();
     StepBook book;
     book.watched = {"saveSuccess", "loadSuccess", "loadTxt"};
     book.steps = {{{"ready", ""}},
@@ -743,16 +724,16 @@ TEST(AcceptanceE2E, NotesOnTheRemovableDrive) {
     Shelf::click(id);
     EXPECT_TRUE(shelf.waitLine(watchLine("saveSuccess", "success")));
     Shelf::click(id);
-    EXPECT_TRUE(shelf.waitLine(watchLine("loadTxt", stick + "/TxtData/")));
+    EXPECT_TRUE(shelf.waitLine(watchLine("loadTxt", stick.mountPoint + "/TxtData/")));
     EXPECT_TRUE(shelf.waitLine(watchLine("loadSuccess", "success")));
     Shelf::click(id);
     ASSERT_TRUE(Shelf::answer(shelf.activeWindow("QORVViewer")));
     ASSERT_TRUE(shelf.finished(kStepMs));
     // The stick is let go once the viewer and its helper processes have gone; then the note is read
     // from the image.
-    EXPECT_TRUE(testwait::waitFor([&] { return run("losetup", {"-j", image}).isEmpty(); }, kStepMs));
+    EXPECT_TRUE(testwait::waitFor([&] { return run("losetup", {"-j", stick.image}).isEmpty(); }, kStepMs));
     QProcess debugfs;
-    debugfs.start("debugfs", {"-R", "cat /TxtData/n.txt", image});
+    debugfs.start("debugfs", {"-R", "cat /TxtData/n.txt", stick.image});
     ASSERT_TRUE(debugfs.waitForFinished(10000));
     EXPECT_EQ(debugfs.readAllStandardOutput(), codepage::toNarrow(QStringLiteral("한글 노트")) + "\r\n" +
                                                    codepage::toNarrow(QStringLiteral("끝")));

@@ -101,30 +101,11 @@ TEST(BookshelfE2E, ABookOnAStickIsOpenedAndComesBackAsItWasLeft) {
     const QString title = QStringLiteral("한글 이야기책");
     const QString content = shelf.root() + "/content";
     writeDiscBook(content, "Story", title, closingBook("story-ready"), kPageImage);
-    const QString image = shelf.root() + "/stick.img";
-    const QString stick = shelf.root() + "/stick";
-    QDir().mkpath(stick);
-    Shelf::writeFile(shelf.root() + "/one", "1\n");
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(16 * 1024 * 1024));
-    }
-    ASSERT_EQ(QProcess::execute("mkfs.ext2", {"-q", "-F", "-d", content, image}), 0);
-    // The viewer in a mount namespace of its own, where the image is mounted through a loop device that
-    // the kernel is told is removable, as a stick is.
-    const QString plugIn = "set -e; mount -o loop \"$1\" \"$2\"; loop=$(losetup -j \"$1\" | cut -d: -f1); "
-                           "mount --bind \"$3\" /sys/block/${loop#/dev/}/removable";
-    const QStringList stickPlugged = {"unshare",
-                                      "-m",
-                                      "--propagation",
-                                      "private",
-                                      "sh",
-                                      "-c",
-                                      plugIn + "; shift 3; exec \"$@\"",
-                                      "sh",
-                                      image,
-                                      stick,
-                                      shelf.root() + "/one"};
+    // The viewer in a mount namespace of its own, where the image is mounted as a stick is.
+    const Stick plugged = makeStick(shelf, 16, content);
+    ASSERT_FALSE(plugged.image.isEmpty());
+    const QString& stick = plugged.mountPoint;
+    const QStringList stickPlugged = plugged.wrapper();
     const QString shelfTitle = QStringLiteral("책장 - QORV EBook Viewer");
 
     ASSERT_TRUE(shelf.launch({}, stickPlugged));
@@ -150,7 +131,7 @@ TEST(BookshelfE2E, ABookOnAStickIsOpenedAndComesBackAsItWasLeft) {
     EXPECT_TRUE(near(left.pixelColor(left.width() / 2, left.height() / 2), kStepBackground, 8));
     // Mounted through the namespace alone, the stick goes with the viewer; wait for the loop device to
     // be let go before it is mounted again.
-    EXPECT_TRUE(testwait::waitFor([&] { return run("losetup", {"-j", image}).isEmpty(); }, kStepMs));
+    EXPECT_TRUE(testwait::waitFor([&] { return run("losetup", {"-j", plugged.image}).isEmpty(); }, kStepMs));
 
     shelf.forgetLog();
     ASSERT_TRUE(shelf.launch({}, stickPlugged));
@@ -165,7 +146,7 @@ TEST(BookshelfE2E, ABookOnAStickIsOpenedAndComesBackAsItWasLeft) {
     shelf.forgetLog();
     QElapsedTimer pulled;
     pulled.start();
-    ASSERT_EQ(QProcess::execute("nsenter", {"-t", QString::number(shelf.pid()), "-m", "umount", stick}), 0);
+    ASSERT_TRUE(plugged.pullFrom(shelf.pid()));
     EXPECT_TRUE(shelf.waitLine(bookLine(title, stick, "left", "greyed"), kStepMs))
         << shelf.log().toStdString();
     EXPECT_LT(pulled.elapsed(), 2000);
@@ -173,9 +154,7 @@ TEST(BookshelfE2E, ABookOnAStickIsOpenedAndComesBackAsItWasLeft) {
 
     // Plugged in again while the shelf is open: the book can be opened again.
     shelf.forgetLog();
-    ASSERT_EQ(QProcess::execute("nsenter", {"-t", QString::number(shelf.pid()), "-m", "sh", "-c", plugIn,
-                                            "sh", image, stick, shelf.root() + "/one"}),
-              0);
+    ASSERT_TRUE(plugged.plugInto(shelf.pid()));
     EXPECT_TRUE(shelf.waitLine(bookLine(title, stick, "left", "ready"), kStepMs))
         << shelf.log().toStdString();
     Shelf::key(window, "Escape");

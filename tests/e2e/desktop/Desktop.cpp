@@ -522,4 +522,38 @@ bool Shelf::dismiss(const QString& window) {
     return press(window, "Escape");
 }
 
+const QString Stick::kPlugIn =
+    QStringLiteral("set -e; mount -o loop \"$1\" \"$2\"; loop=$(losetup -j \"$1\" | cut -d: -f1); "
+                   "mount --bind \"$3\" /sys/block/${loop#/dev/}/removable");
+
+QStringList Stick::wrapper() const {
+    return {"unshare", "-m",  "--propagation", "private",    "sh", "-c", kPlugIn + "; shift 3; exec \"$@\"",
+            "sh",      image, mountPoint,      removableFlag};
+}
+
+bool Stick::plugInto(qint64 pid) const {
+    return QProcess::execute("nsenter", {"-t", QString::number(pid), "-m", "sh", "-c", kPlugIn, "sh", image,
+                                         mountPoint, removableFlag}) == 0;
+}
+
+bool Stick::pullFrom(qint64 pid) const {
+    return QProcess::execute("nsenter", {"-t", QString::number(pid), "-m", "umount", mountPoint}) == 0;
+}
+
+Stick makeStick(const Shelf& shelf, int sizeMb, const QString& content) {
+    Stick stick{shelf.root() + "/stick.img", shelf.root() + "/stick", shelf.root() + "/one"};
+    QDir().mkpath(stick.mountPoint);
+    Shelf::writeFile(stick.removableFlag, "1\n");
+    QFile f(stick.image);
+    QStringList mkfs = {"-q", "-F"};
+    if (!content.isEmpty()) {
+        mkfs << "-d" << content;
+    }
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(qint64(sizeMb) * 1024 * 1024) ||
+        QProcess::execute("mkfs.ext2", mkfs << stick.image) != 0) {
+        stick.image.clear();
+    }
+    return stick;
+}
+
 } // namespace desktop

@@ -210,4 +210,22 @@ private:
     QByteArray log_;
 };
 
+// A USB stick for the viewer: an ext2 image in the shelf's folder, holding the files of a folder when one
+// is given, mounted at mountPoint through a loop device that the kernel is told is removable. Only root
+// can mount it, and it is mounted only in the viewer's own mount namespace, so it goes with the viewer.
+struct Stick {
+    QString image;
+    QString mountPoint;
+    QString removableFlag; // a file holding "1", bound over the loop device's "removable"
+    // The shell script that mounts it, taking image, mount point and flag as $1, $2 and $3.
+    static const QString kPlugIn;
+    // The wrapper that starts the viewer in a mount namespace of its own with the stick plugged in.
+    QStringList wrapper() const;
+    // Plugs it in again into the running viewer's namespace; unplugs it from there.
+    bool plugInto(qint64 pid) const;
+    bool pullFrom(qint64 pid) const;
+};
+// An empty stick of sizeMb, or one holding content's files; an empty image path when it could not be made.
+Stick makeStick(const Shelf& shelf, int sizeMb, const QString& content = {});
+
 } // namespace desktop
