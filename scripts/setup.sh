@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing the viewer need on Debian 12 or 13. Safe to run again: it
 # installs only what is missing and says nothing when everything is there. `setup.sh --list` prints the
-# packages it would see to on this machine and installs nothing.
+# packages it would see to on this machine and installs nothing; `setup.sh --packages` installs the Debian
+# packages alone, without the npm step (the Debian 13 root's set-up, which may run while the machine's own
+# set-up fills player/node_modules of the same tree).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,7 +52,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The pinned Ruffle package, from the committed lock file.
-if [ -f player/package-lock.json ]; then
+if [ "${1:-}" != --packages ] && [ -f player/package-lock.json ]; then
     stamp=player/node_modules/.qorv-lock
     if [ ! -f "$stamp" ] || ! cmp -s player/package-lock.json "$stamp"; then
         echo "setup: npm ci in player/"
