@@ -34,9 +34,14 @@ sudo_if_needed() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# What the installed packages provide besides themselves: a name the release only has as a virtual package
+# (libqt6opengl6-dev on Debian 13, in qt6-base-dev) counts as there when one of them provides it.
+provided=$(dpkg-query -W -f='${db:Status-Abbrev} ${Provides}\n' 2>/dev/null | sed -n 's/^ii *//p' |
+    tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u)
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" &&
+        ! grep -qxF -- "$p" <<<"$provided"; then
         # npm may come with a nodejs that was not installed from Debian's package.
         if [ "$p" = npm ] && command -v npm >/dev/null; then continue; fi
         if [ "$p" = nodejs ] && command -v node >/dev/null; then continue; fi
