@@ -2,13 +2,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and tests the viewer on Debian 13 (trixie, Qt 6.8) from a Debian 12 machine, in a Debian 13 root.
 #
-#   scripts/debian13-root.sh test       in the root: the default build with warnings as errors, its unit and
-#                                       end-to-end tests (ctest --preset default) under a private X server,
-#                                       the Debian package and tests/package/package-test.sh on it; ends
-#                                       with both releases' test counts
+#   scripts/debian13-root.sh test       ready, tests/debian13/mounts-test.sh, build, then the install test
+#                                       (tests/package/install-test.sh) of the package in a bare Debian 13
+#                                       root; ends with both releases' test counts
+#   scripts/debian13-root.sh build      in the root: the default build (no benchmarks) with warnings as
+#                                       errors, its unit and end-to-end tests (ctest --preset default) under
+#                                       a private X server, the Debian package and
+#                                       tests/package/package-test.sh on it
 #   scripts/debian13-root.sh package    only the Debian 13 package (dist/debian13/qorv-viewer_*.deb)
 #   scripts/debian13-root.sh run CMD... CMD in the root, in the source tree (mounted as /src)
 #   scripts/debian13-root.sh ready      makes the root and installs its packages, nothing more
+#   scripts/debian13-root.sh counts     both releases' test counts, from the last build and test run
 #
 # The root is made once with `debootstrap --variant=minbase` from the Debian mirror this machine's apt
 # uses, and then gets what scripts/setup.sh installs, run inside it. A stamp in the root holds the hash of
@@ -38,7 +42,7 @@ fi
 export QORV_DEBIAN13_STARTED
 
 usage() {
-    sed -n '3,10p' "$self" | sed 's/^# \{0,1\}//' >&2
+    sed -n '3,15p' "$self" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -134,7 +138,8 @@ make_root() {
 }
 
 # The packages of scripts/setup.sh, installed when the list differs from the one the stamp recorded, and
-# the release's updates once a week.
+# the release's updates once a week. Only the Debian packages: the npm packages of the shared tree are
+# the build's to see to, so that this can run beside the machine's own set-up.
 install_packages() {
     local stamp=$root$work/packages.sha256 hash
     hash=$(in_root scripts/setup.sh --list | sha256sum | cut -d' ' -f1)
@@ -146,14 +151,16 @@ install_packages() {
     in_root dpkg --configure -a
     in_root apt-get -qq update
     in_root env DEBIAN_FRONTEND=noninteractive apt-get -qq -y upgrade >/dev/null
-    in_root scripts/setup.sh
+    in_root scripts/setup.sh --packages
     echo "$hash" >"$stamp"
 }
 
+# The benchmarks are left out: no test uses them, and Debian 12's build has them with warnings as errors.
 build_and_test() {
     in_root bash -euo pipefail -c '
+        ./scripts/setup.sh
         started=$SECONDS
-        cmake --preset default -DQORV_WARNINGS_AS_ERRORS=ON >/dev/null
+        cmake --preset default -DQORV_WARNINGS_AS_ERRORS=ON -DQORV_BUILD_BENCH=OFF >/dev/null
         cmake --build --preset default -j "$QORV_JOBS" >build/build.log 2>&1 || { tail -50 build/build.log; exit 1; }
         if grep -q "warning:" build/build.log; then grep "warning:" build/build.log; exit 1; fi
         echo "debian13-root: built in $((SECONDS - started)) s"
@@ -178,6 +185,18 @@ package() {
 # "N tests" from a ctest summary line.
 ctest_count() { sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$1" | tail -n 1; }
 
+# Both releases' test counts: Debian 12's build/ and the root's last test run. "$1" ends the line.
+counts() {
+    local qt13 qt12 n12
+    qt13=$(chroot "$root" dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/[+-].*//')
+    qt12=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed 's/[+-].*//')
+    # Listing the end-to-end tests starts them, with a display (any will do).
+    n12=$(QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 ctest --test-dir build -N 2>/dev/null |
+        sed -n 's/^Total Tests: //p') || true
+    echo "debian13-root: test counts: Debian 12 (Qt ${qt12:-?}) ${n12:-?} tests in build/;" \
+        "Debian 13 (Qt $qt13) $(ctest_count "$root$work/build/ctest.log") tests, all passed$1"
+}
+
 in_namespace() {
     local command=${1:-}
     [ -n "$command" ] || usage
@@ -201,7 +220,7 @@ in_namespace() {
     ready) ;;
     run) in_root "$@" ;;
     package) package ;;
-    test)
+    build)
         build_and_test
         package
         ;;
@@ -230,17 +249,11 @@ test)
     # package is installed in a bare root of its own, where a dependency it does not name would be missing.
     namespaced ready
     tests/debian13/mounts-test.sh
-    namespaced test
+    namespaced build
     tests/package/install-test.sh trixie dist/debian13/qorv-viewer_*.deb "$root$work/build" \
         dist/debian13/demo-book.png
-    qt13=$(chroot "$root" dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/[+-].*//')
-    qt12=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed 's/[+-].*//')
-    # Listing the end-to-end tests starts them, with a display (any will do).
-    n12=$(QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 ctest --test-dir build -N 2>/dev/null |
-        sed -n 's/^Total Tests: //p') || true
-    echo "debian13-root: test counts: Debian 12 (Qt ${qt12:-?}) ${n12:-?} tests in build/;" \
-        "Debian 13 (Qt $qt13) $(ctest_count "$root$work/build/ctest.log") tests, all passed;" \
-        "$(($(date +%s) - QORV_DEBIAN13_STARTED)) s for Debian 13 in all"
+    counts "; $(($(date +%s) - QORV_DEBIAN13_STARTED)) s for Debian 13 in all"
     ;;
+counts) counts "" ;;
 *) exec unshare --mount --propagation private -- "$self" --in-namespace "$@" ;;
 esac

@@ -13,6 +13,9 @@
 #                                               (or the time, whichever comes first)
 #   QORV_FUZZ_MALLOC_CONTEXT=30 ...             frames kept of each allocation's stack while fuzzing
 #                                               (default 0; each finding is run again with whole stacks)
+#   QORV_FUZZ_JOBS=1 ...                        how many targets run at once (default: one per core);
+#                                               each runs single-threaded for its own time, and the
+#                                               summary lines come in the targets' order
 #
 # The commands write where a movie tells them to. As root the targets therefore run as "nobody", in a
 # folder of their own, so that no input can write over the machine's files.
@@ -32,7 +35,13 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 work=$(mktemp -d "$base/qorv-fuzz.XXXXXX")
 chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=process-tree.sh
+source scripts/process-tree.sh
+running=()
+# Targets still running when the script is stopped are ended with it.
+trap '[ ${#running[@]} -eq 0 ] || { end_process_trees "${running[@]}"; wait; }; rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Numeric ids, so that this does not depend on the user database.
 runner=()
@@ -63,8 +72,9 @@ asan_options="detect_leaks=1:abort_on_error=0:allocator_may_return_null=0:quaran
 fuzz_malloc_context=${QORV_FUZZ_MALLOC_CONTEXT:-0}
 
 findings=$root/build-fuzz/findings
-failed=0
-for target in "${targets[@]}"; do
+# One target's run, its summary line and what it found; returns non-zero when it failed.
+fuzz_target() {
+    local target=$1 failed=0
     binary=$root/build-fuzz/fuzz/fuzz_$target
     corpus=$root/fuzz/corpus/$target
     dir=$work/$target
@@ -146,5 +156,24 @@ for target in "${targets[@]}"; do
             echo "fuzz_$target: corpus not merged, kept in $unmerged ($(find "$unmerged" -type f | wc -l) files)"
         fi
     fi
+    return $failed
+}
+
+# The targets side by side, QORV_FUZZ_JOBS at a time; each one's report once it and those before it ended.
+parallel=${QORV_FUZZ_JOBS:-$(nproc)}
+pids=()
+for target in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+    # The status file is written only when the run went through without a failure (set -e holds inside).
+    { fuzz_target "$target"; echo 0 >"$work/$target.status"; } >"$work/$target.report" 2>&1 &
+    pids+=($!)
+    running+=($!)
 done
+failed=0
+for i in "${!targets[@]}"; do
+    wait "${pids[i]}" || true
+    cat "$work/${targets[i]}.report"
+    [ -f "$work/${targets[i]}.status" ] || failed=1
+done
+running=()
 exit $failed

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing the viewer need on Debian 12 or 13. Safe to run again: it
 # installs only what is missing and says nothing when everything is there. `setup.sh --list` prints the
-# packages it would see to on this machine and installs nothing.
+# packages it would see to on this machine and installs nothing; `setup.sh --packages` installs the Debian
+# packages alone, without the npm step (the Debian 13 root's set-up, which may run while the machine's own
+# set-up fills player/node_modules of the same tree).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,9 +34,14 @@ sudo_if_needed() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# What the installed packages provide besides themselves: a name the release only has as a virtual package
+# (libqt6opengl6-dev on Debian 13, in qt6-base-dev) counts as there when one of them provides it.
+provided=$(dpkg-query -W -f='${db:Status-Abbrev} ${Provides}\n' 2>/dev/null | sed -n 's/^ii *//p' |
+    tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u)
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" &&
+        ! grep -qxF -- "$p" <<<"$provided"; then
         # npm may come with a nodejs that was not installed from Debian's package.
         if [ "$p" = npm ] && command -v npm >/dev/null; then continue; fi
         if [ "$p" = nodejs ] && command -v node >/dev/null; then continue; fi
@@ -50,7 +57,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The pinned Ruffle package, from the committed lock file.
-if [ -f player/package-lock.json ]; then
+if [ "${1:-}" != --packages ] && [ -f player/package-lock.json ]; then
     stamp=player/node_modules/.qorv-lock
     if [ ! -f "$stamp" ] || ! cmp -s player/package-lock.json "$stamp"; then
         echo "setup: npm ci in player/"

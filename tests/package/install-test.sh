@@ -4,23 +4,34 @@
 # the package's release (debootstrap --variant=minbase, nothing else installed), so that a dependency the
 # package fails to name shows; then the installed /usr/bin/qorv-viewer opens the demo book under Xvfb and
 # openbox, must play it (the movie's first fscommand on its standard error) and show it in a window under
-# the book's caption, and a screenshot is kept. The package is removed again afterwards; the root and the
-# packages it downloaded stay for the next run.
+# the book's caption, and a screenshot is kept. The package is removed again afterwards with what it pulled
+# in, so that the next run starts from the bare root again; the root and the packages it downloaded stay.
 #
 #   tests/package/install-test.sh RELEASE DEB DEMO-FOLDER SHOT.png
 #       RELEASE      bookworm or trixie
 #       DEB          the package
 #       DEMO-FOLDER  a build folder holding the demo book (QORVViewer.swf and its files)
+#   tests/package/install-test.sh --ready RELEASE
+#       makes the root and installs the tools of the check in it, nothing more (what needs the mirror
+#       before there is a package; the test itself then finds them there)
 #
 # The root is /var/cache/qorv/RELEASE-install-root (QORV_INSTALL_ROOTS names another parent folder). Like
 # scripts/debian13-root.sh it mounts /proc, /dev and /sys only in a mount namespace of its own and ends every
 # process in the root before it leaves. Needs root rights and the Debian mirror.
 set -euo pipefail
-[ $# -eq 4 ] || { sed -n '9,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-release=$1
-deb=$(realpath "$2")
-demo=$(realpath "$3")
-shot=$(realpath -m "$4")
+usage() { sed -n '9,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+ready=
+if [ "${1:-}" = --ready ]; then
+    [ $# -eq 2 ] || usage
+    ready=1
+    release=$2
+else
+    [ $# -eq 4 ] || usage
+    release=$1
+    deb=$(realpath "$2")
+    demo=$(realpath "$3")
+    shot=$(realpath -m "$4")
+fi
 root=${QORV_INSTALL_ROOTS:-/var/cache/qorv}/$release-install-root
 mirror=$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v -- -security | head -n 1)
 mirror=${mirror:-http://deb.debian.org/debian}
@@ -69,17 +80,24 @@ done
 mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
 mounted+=("$root/tmp")
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-mkdir -p "$root/tmp/book"
-cp "$deb" "$root/tmp/"
-cp -r "$demo"/QORVViewer.swf "$demo"/QORVViewer_popup.swf "$demo"/QORVViewer_Page_img "$root/tmp/book/"
-[ ! -d "$demo/docs" ] || cp -r "$demo/docs" "$root/tmp/book/"
 
 inside() { chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 PATH=/usr/bin:/bin:/usr/sbin:/sbin "$@"; }
-echo "install-test: apt-get install ./$(basename "$deb") in the bare $release root"
 inside apt-get -qq update
 # The tools of the check itself: an X server, the window manager, the screenshot and the window look-up.
 inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb xauth openbox \
     imagemagick x11-utils xdotool >/dev/null
+if [ -n "$ready" ]; then
+    echo "install-test: the bare $release root is ready, with the check's tools"
+    exit 0
+fi
+
+# A run that ended before its clean-up left the package and its dependencies installed: away with them first.
+inside env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq --autoremove qorv-viewer >/dev/null 2>&1 || true
+mkdir -p "$root/tmp/book"
+cp "$deb" "$root/tmp/"
+cp -r "$demo"/QORVViewer.swf "$demo"/QORVViewer_popup.swf "$demo"/QORVViewer_Page_img "$root/tmp/book/"
+[ ! -d "$demo/docs" ] || cp -r "$demo/docs" "$root/tmp/book/"
+echo "install-test: apt-get install ./$(basename "$deb") in the bare $release root"
 # The package the way a reader's apt installs it (with its recommendations).
 inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "/tmp/$(basename "$deb")" >"$root/tmp/apt.log" 2>&1 ||
     { cat "$root/tmp/apt.log"; exit 1; }
@@ -125,5 +143,5 @@ if [ -f "$root/tmp/shot.png" ]; then
     echo "install-test: screenshot $shot"
 fi
 end_root_processes
-inside env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq qorv-viewer >/dev/null
+inside env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq --autoremove qorv-viewer >/dev/null
 exit "$status"
