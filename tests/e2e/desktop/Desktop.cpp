@@ -531,13 +531,16 @@ QStringList Stick::wrapper() const {
             "sh",      image, mountPoint,      removableFlag};
 }
 
+// Entering the viewer's mount namespace also takes its root and folder (-r, -w): in a chroot, such as the
+// Debian 13 root, the namespace's own root is the machine's, where the stick's path means nothing.
 bool Stick::plugInto(qint64 pid) const {
-    return QProcess::execute("nsenter", {"-t", QString::number(pid), "-m", "sh", "-c", kPlugIn, "sh", image,
-                                         mountPoint, removableFlag}) == 0;
+    return QProcess::execute("nsenter", {"-t", QString::number(pid), "-m", "-r", "-w", "sh", "-c", kPlugIn,
+                                         "sh", image, mountPoint, removableFlag}) == 0;
 }
 
 bool Stick::pullFrom(qint64 pid) const {
-    return QProcess::execute("nsenter", {"-t", QString::number(pid), "-m", "umount", mountPoint}) == 0;
+    return QProcess::execute("nsenter",
+                             {"-t", QString::number(pid), "-m", "-r", "-w", "umount", mountPoint}) == 0;
 }
 
 Stick makeStick(const Shelf& shelf, int sizeMb, const QString& content) {
