@@ -194,7 +194,9 @@ int main(int argc, char** argv) {
         }
         if (start->action == booklocation::Start::Action::OpenBook) {
             // Every book opened from elsewhere goes on the shelf, the last one first.
-            loadShelf(shelf);
+            if (!shelf.isLoaded()) { // the shelf has read it when the book was chosen there
+                loadShelf(shelf);
+            }
             if (!shelf.remember(start->executablePath)) {
                 qCWarning(lcShelf) << "The list of books could not be written";
             }

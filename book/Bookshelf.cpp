@@ -46,6 +46,7 @@ QString Bookshelf::defaultPictureFolder() {
 }
 
 QString Bookshelf::load() {
+    loaded_ = true;
     entries_.clear();
     QFile file(listFile_);
     if (!file.exists()) {

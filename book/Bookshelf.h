@@ -47,6 +47,7 @@ public:
     // Reads the list. A list that cannot be read as one is renamed to "<file>.damaged" (over an older one)
     // and the shelf starts empty; the answer is then the new name, and empty otherwise.
     QString load();
+    bool isLoaded() const { return loaded_; }
 
     // What the shelf shows now, in its order: the books on the drives mounted now (those opened before
     // first, the last opened first, then the rest by title), then the other books opened before (the last
@@ -90,6 +91,7 @@ private:
     QString listFile_;
     QString pictureFolder_;
     Drives& drives_;
+    bool loaded_ = false;
     QList<Entry> entries_;                // the last opened first
     QHash<QString, QStringList> scanned_; // the books found on each drive root, while it stays mounted
     QStringList seenOnDrives_;            // every book found on a drive since the shelf opened
