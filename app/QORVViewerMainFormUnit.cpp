@@ -56,6 +56,8 @@ TPlayerForm::TPlayerForm(Environment& environment, DebugOutput& debug, QWidget* 
 
     drives_ = platform::makeDrives();
     shell_ = std::make_unique<ProgramStarts>(platform::makeShell(), debug_);
+    // The movies' links (in this window and in the pop-ups) open through the same bounded shell.
+    PlayerWebProfile::instance().setShell(shell_.get());
     registry_ = platform::makeRegistry();
     audioCapture_ = platform::makeAudioCapture();
     copyProgress_ = std::make_unique<QtCopyProgress>(this);
@@ -82,6 +84,7 @@ TPlayerForm::TPlayerForm(Environment& environment, DebugOutput& debug, QWidget* 
 }
 
 TPlayerForm::~TPlayerForm() {
+    PlayerWebProfile::instance().setShell(nullptr);
     // Pop-ups go first, without their closing calls; they borrow the recorder and the services.
     for (TChildForm* popup : findChildren<TChildForm*>(QString(), Qt::FindDirectChildrenOnly)) {
         delete popup;

@@ -81,6 +81,8 @@ QString helpText() {
                    "  -p MOVIE    start MOVIE (beside the program, or an absolute path) instead\n"
                    "  --trace     print the movies' trace() output and the player's warnings on\n"
                    "              standard error (also QORV_TRACE=1)\n"
+                   "  --offline   keep the book off the network: its links to the web and to mail\n"
+                   "              and its reads of the web are refused (also QORV_OFFLINE=1)\n"
                    "  --help      show this help and exit\n"
                    "  --version   show the version and exit\n"
                    "\n"

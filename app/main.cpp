@@ -155,13 +155,15 @@ int run(Environment& environment, DebugOutput& debug, Bookshelf* shelf = nullptr
     return 0;
 }
 
-// --trace anywhere on the command line turns tracing on and is taken out, so the book sees its own
-// arguments only.
-void takeTraceOption(int& argc, char** argv) {
+// --trace and --offline anywhere on the command line turn tracing on and the network off, and are taken
+// out, so the book sees its own arguments only.
+void takeViewerOptions(int& argc, char** argv) {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--trace") == 0) {
             qputenv("QORV_TRACE", "1");
+        } else if (std::strcmp(argv[i], "--offline") == 0) {
+            qputenv("QORV_OFFLINE", "1");
         } else {
             argv[kept++] = argv[i];
         }
@@ -173,7 +175,7 @@ void takeTraceOption(int& argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    takeTraceOption(argc, argv);
+    takeViewerOptions(argc, argv);
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
         return printInformation(argc, argv, std::strcmp(argv[1], "--help") == 0);
     }

@@ -162,6 +162,8 @@ figure 11 "note save, 1 KB, data and folder synced" note_save_1k_ms ms note_plai
 figure 11b "note save, 1 MB" note_save_1m_ms ms note_plain_1m_ms "" "the same for a note of 1 MB. Lower is better."
 figure 12 "flush() of a 10 KB shared object" flush_ms ms flush_direct_ms "" \
     "the same .sol file written by the host alone the same durable way (a part file, synced, renamed, the folder synced); ours is the movie's own getTimer() around SharedObject.flush() in the real player, which returns once the file is on the medium, so this is also the time until it is on disk (mean of 20, on the temporary folder's disk). Lower is better."
+figure 13 "100 KB POST round trip, movie to web server" post_ms ms post_direct_ms "" \
+    "the host's own POST of the same form to the same server on 127.0.0.1 with Qt's network access (mean of 10); ours is the movie's getTimer() around LoadVars.sendAndLoad(url, answer, \"POST\") to its onLoad in the real player: the body crosses to the host over the web channel, the page asks the host's scheme for the answer, the host posts it (mean of 10). Lower is better."
 
 echo
 echo "== figures (ratio = ours / reference; $(nproc) cores, load average $load_before at the start," \

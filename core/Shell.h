@@ -19,4 +19,7 @@ public:
                      const QString& workingFolder) = 0;
     // The program associated with file, written to program; returns a result code as open does.
     virtual int findExecutable(const QString& file, QString& program) = 0;
+    // Hands an address (a web page, "mailto:") to the reader's browser or mail program; returns a result
+    // code as open does. url is absolute and fully encoded.
+    virtual int openUrl(const QString& url) = 0;
 };

@@ -14,6 +14,8 @@
 //   allowed/         a folder the host allows (rec.mp3); allowed/back -> ../book/Sub
 //   secret/s.txt     never to be served; bookish/x.swf, BOOK/y.swf: names that begin like the book's
 #include "core/NativePath.h"
+#include "player/BookLinks.h"
+#include "player/NetworkRequest.h"
 #include "player/PlayerProtocol.h"
 #include "player/ServedFiles.h"
 
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +133,61 @@ void check(const QString& urlPath, Tree& t) {
     static_cast<void>(file.read(16));
 }
 
+[[noreturn]] void fail(const char* what, const QString& text, const QString& target) {
+    std::fprintf(stderr, "fuzz_served_files: %s: %s -> %s\n", what, qPrintable(text), qPrintable(target));
+    std::abort();
+}
+
+// The same text as the address of a link: a file it opens lies in the book folder (not the allowed one),
+// and what goes to the browser or the mail program is one address of that scheme, with no blank or
+// control character that a handler could split at.
+void checkLink(const QString& text, Tree& t) {
+    for (const QUrl& url : {QUrl(text), QUrl::fromUserInput(text), QUrl(QStringLiteral("file://") + text)}) {
+        for (const bool offline : {false, true}) {
+            const booklinks::Link link = booklinks::classify(url, t.files, offline);
+            switch (link.kind) {
+            case booklinks::Kind::BookFile: {
+                QFile file(link.target);
+                if (file.open(QIODevice::ReadOnly) && !under(openedFile(file.handle()), t.book)) {
+                    fail("a link opens a file outside the book", text, link.target);
+                }
+                break;
+            }
+            case booklinks::Kind::Web:
+            case booklinks::Kind::Mail:
+                if (offline || !(link.target.startsWith(QLatin1String("http://")) ||
+                                 link.target.startsWith(QLatin1String("https://")) ||
+                                 link.target.startsWith(QLatin1String("mailto:")))) {
+                    fail("a link leaves as something else", text, link.target);
+                }
+                for (const QChar c : link.target) {
+                    if (c.unicode() <= 0x20 || c.unicode() >= 0x7F) {
+                        fail("a link's address holds a blank or control character", text, link.target);
+                    }
+                }
+                break;
+            case booklinks::Kind::Refused:
+                static_cast<void>(booklinks::forLog(link.target));
+                break;
+            }
+        }
+    }
+    // And as the page's question for a read of the web.
+    QString problem;
+    const auto request = netrequest::fromQuery(QUrlQuery(text), problem);
+    if (request) {
+        if (!netrequest::isNetworkScheme(request->url.scheme()) || request->url.host().isEmpty() ||
+            (request->method != "GET" && request->method != "POST")) {
+            fail("a read goes out that must not", text, request->url.toString());
+        }
+        for (const auto& [name, value] : request->headers) {
+            if (name.contains('\n') || name.contains('\r') || value.contains('\n') || value.contains('\r')) {
+                fail("a header could split the request", text, QString::fromLatin1(name));
+            }
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -156,5 +214,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(nativepath::toNative(text));
     // Requests in the ExternalInterface form are read from the same kind of text.
     static_cast<void>(playerprotocol::parseInvokeRequest(text));
+    checkLink(text, t);
     return 0;
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "player/NetworkReads.h"
+#include "player/PlayerWebProfile.h"
+
 #include <QJsonArray>
 #include <QObject>
 #include <QString>
@@ -23,6 +26,12 @@ public slots:
     void traces(const QJsonArray& lines) { emit traced(lines); }
     // The context menu the reader opened: its items' texts, "|" between them, "-" for a separator.
     void menuShown(const QString& items) { emit menu(items); }
+    // A link the movie followed (getURL, navigateToURL, a form it sent), absolute.
+    void openLink(const QString& url) { emit link(url); }
+    // The body of a POST the page is about to ask the host to send; answers the token that names it.
+    QString keepBody(const QString& base64) {
+        return PlayerWebProfile::instance().network().keepBody(QByteArray::fromBase64(base64.toLatin1()));
+    }
 
 signals:
     void ready();
@@ -32,4 +41,5 @@ signals:
     void log(const QString& text);
     void traced(const QJsonArray& lines);
     void menu(const QString& items);
+    void link(const QString& url);
 };

@@ -2,6 +2,8 @@
 #include "player/PlayerWebProfile.h"
 
 #include "core/DebugOutput.h"
+#include "player/BookLinks.h"
+#include "player/NetworkReads.h"
 #include "player/ServedFiles.h"
 
 #include <QBuffer>
@@ -11,8 +13,11 @@
 #include <QQuickWindow>
 #include <QUrlQuery>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <functional>
 
 void PlayerWebProfile::registerUrlScheme() {
     static bool done = false;
@@ -58,10 +63,58 @@ PlayerWebProfile& PlayerWebProfile::instance() {
     return *self;
 }
 
-PlayerWebProfile::PlayerWebProfile() : profile_(new QWebEngineProfile(QCoreApplication::instance())) {
+namespace {
+
+// The pages never reach the network themselves: the movies' reads go through the host (NetworkReads) and
+// their links to the reader's programs. Anything else that would leave for the web is stopped here, so
+// that no way round those two (a form, a picture, a socket) reaches a server, offline or not.
+class NoDirectNetwork : public QWebEngineUrlRequestInterceptor {
+public:
+    NoDirectNetwork(std::function<void(const QUrl&, const QUrl&)> refused, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), refused_(std::move(refused)) {}
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QString scheme = info.requestUrl().scheme().toLower();
+        if (scheme == QLatin1String(PlayerWebProfile::scheme) || scheme == QLatin1String("data") ||
+            scheme == QLatin1String("blob")) {
+            return;
+        }
+        info.block(true);
+        refused_(info.firstPartyUrl(), info.requestUrl());
+    }
+
+private:
+    std::function<void(const QUrl&, const QUrl&)> refused_;
+};
+
+} // namespace
+
+PlayerWebProfile::PlayerWebProfile()
+    : profile_(new QWebEngineProfile(QCoreApplication::instance())), network_(new NetworkReads(this)) {
     setParent(profile_);
     profile_->setHttpCacheType(QWebEngineProfile::NoCache);
     profile_->installUrlSchemeHandler(scheme, this);
+    // --offline, or QORV_OFFLINE set to anything but 0 (for an administrator, machine-wide).
+    const QString offline = qEnvironmentVariable("QORV_OFFLINE");
+    network_->setOffline(!offline.isEmpty() && offline != QLatin1String("0"));
+    profile_->setUrlRequestInterceptor(new NoDirectNetwork(
+        [this](const QUrl& page, const QUrl& request) {
+            const QString path = page.path();
+            const qsizetype idEnd = path.indexOf(QLatin1Char('/'), 1);
+            const auto player = idEnd > 1 ? players_.constFind(path.mid(1, idEnd - 1)) : players_.constEnd();
+            if (player != players_.constEnd()) {
+                player->debug->line(
+                    QStringLiteral("[RufflePlayer] refused: %1").arg(booklinks::forLog(request.toString())));
+            }
+        },
+        this));
+}
+
+void PlayerWebProfile::setOffline(bool offline) {
+    network_->setOffline(offline);
+}
+
+bool PlayerWebProfile::offline() const {
+    return network_->offline();
 }
 
 QString PlayerWebProfile::addPlayer(const ServedFiles* files, DebugOutput* debug) {
@@ -95,6 +148,10 @@ void PlayerWebProfile::requestStarted(QWebEngineUrlRequestJob* job) {
     }
     if (QStringView(path).mid(idEnd) == QLatin1String(sharedObjectsPath)) {
         answerSharedObjects(job, *player);
+        return;
+    }
+    if (QStringView(path).mid(idEnd) == QLatin1String(networkPath)) {
+        network_->start(job, *player->debug);
         return;
     }
     const ServedFiles::Result found = player->files->resolve(path.mid(idEnd));

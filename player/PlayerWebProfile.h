@@ -10,8 +10,10 @@
 #include <optional>
 
 class DebugOutput;
+class NetworkReads;
 class QWebEngineProfile;
 class ServedFiles;
+class Shell;
 
 // The web profile every player page lives in, and the "qorv:" scheme that serves them files. All pages are
 // one site (qorv://player/), so that they share one renderer process: a new player (a pop-up) costs a page,
@@ -44,6 +46,17 @@ public:
     void setSharedObjects(const QString& dataFolder, const QString& startMovie);
     // The path a player page asks for its shared objects under, after its own first segment.
     static constexpr const char* sharedObjectsPath = "/.qorv-shared-objects";
+    // The path of the movies' reads of the web (NetworkReads).
+    static constexpr const char* networkPath = "/.qorv-net";
+
+    // Offline: every link to the web or to mail and every read of the web is refused.
+    void setOffline(bool offline);
+    bool offline() const;
+    NetworkReads& network() const { return *network_; }
+    // Where the links of every player's movies are opened (browser, mail, the book's files); none: no link
+    // opens. Set by the main window, which owns it.
+    void setShell(Shell* shell) { shell_ = shell; }
+    Shell* shell() const { return shell_; }
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
@@ -56,6 +69,8 @@ private:
     };
     void answerSharedObjects(QWebEngineUrlRequestJob* job, const Player& player);
     QWebEngineProfile* profile_;
+    NetworkReads* network_;
+    Shell* shell_ = nullptr;
     QHash<QString, Player> players_;
     QString sharedObjectsData_;
     QString startMovie_;

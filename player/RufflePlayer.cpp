@@ -4,6 +4,8 @@
 #include "core/DebugOutput.h"
 #include "core/LogCategories.h"
 #include "core/NativePath.h"
+#include "core/Shell.h"
+#include "player/BookLinks.h"
 #include "player/CompositionEndFilter.h"
 #include "player/MovieFile.h"
 #include "player/PlayerFilesFolder.h"
@@ -24,6 +26,7 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -31,6 +34,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -38,15 +42,24 @@ const char* const requiredFiles[] = {"qorv-player.html", "qorv-player.js", "qorv
                                      "qorv-ime.js",      "qorv-menu.js",   "qorv-bootstrap.swf",
                                      "ruffle.js"};
 
-// Passes the page's own errors (Ruffle reports its failures there) to the program's log.
+// Passes the page's own errors (Ruffle reports its failures there) to the program's log, and keeps the
+// page where the host put it: a navigation that a movie starts is its link, handed on and never followed.
 class PlayerPage : public QWebEnginePage {
 public:
-    PlayerPage(QWebEngineProfile* profile, DebugOutput& debug, QObject* parent)
-        : QWebEnginePage(profile, parent), debug_(debug) {}
+    PlayerPage(QWebEngineProfile* profile, DebugOutput& debug, std::function<void(const QUrl&)> link,
+               QObject* parent)
+        : QWebEnginePage(profile, parent), debug_(debug), link_(std::move(link)) {}
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override {
+        // A link into a local file without a window (the page's own location) is stopped by the engine
+        // before any navigation starts, and only said here: it is the link all the same.
+        static const QLatin1String localLink("Not allowed to load local resource: ");
+        if (level == ErrorMessageLevel && message.startsWith(localLink)) {
+            link_(QUrl(message.mid(localLink.size())));
+            return;
+        }
         if (level == ErrorMessageLevel || qEnvironmentVariableIsSet("QORV_PLAYER_CONSOLE")) {
             // One substitution: a "%2" in the message must reach the log as it is.
             debug_.line(QStringLiteral("[RufflePlayer] page: %1 (%2:%3)")
@@ -54,13 +67,17 @@ protected:
         }
     }
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        // The page never leaves the glue: a movie's getURL must not replace the player.
-        return type == NavigationTypeTyped || !isMainFrame ||
-               url.scheme() == QLatin1String(PlayerWebProfile::scheme);
+        // Only the host loads the page (its glue, or the text of a problem).
+        if (type == NavigationTypeTyped && isMainFrame) {
+            return true;
+        }
+        link_(url);
+        return false;
     }
 
 private:
     DebugOutput& debug_;
+    std::function<void(const QUrl&)> link_;
 };
 
 QString fileUrl(const QString& nativePath) {
@@ -134,7 +151,8 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     view_ = new QWebEngineView(this);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     new CompositionEndFilter(view_);
-    page_ = new PlayerPage(web.profile(), debug_, view_);
+    page_ = new PlayerPage(
+        web.profile(), debug_, [this](const QUrl& url) { openLink(url); }, view_);
     QWebEngineSettings* settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
@@ -153,6 +171,9 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     channel->registerObject(QStringLiteral("host"), host_);
     page_->setWebChannel(channel);
     view_->setPage(page_);
+    // A window a movie asks for (a link with a target) is never made: its address is the link.
+    connect(page_, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) { openLink(request.requestedUrl()); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -173,6 +194,7 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     connect(host_, &PlayerPageHost::traced, this, &RufflePlayer::printTraces);
     connect(host_, &PlayerPageHost::log, this,
             [this](const QString& text) { debug_.line(QStringLiteral("[RufflePlayer] ") + text); });
+    connect(host_, &PlayerPageHost::link, this, [this](const QString& url) { openLink(QUrl(url)); });
     connect(host_, &PlayerPageHost::menu, this,
             [](const QString& items) { qCDebug(lcDialogs).noquote() << "menu" << items; });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
@@ -494,4 +516,29 @@ void RufflePlayer::receiveCommands(const QJsonArray& commandsAndArgs) {
         }
     }
     delivering_ = false;
+}
+
+void RufflePlayer::openLink(const QUrl& url) {
+    const PlayerWebProfile& web = PlayerWebProfile::instance();
+    const booklinks::Link link = booklinks::classify(url, files_, web.offline());
+    const QString shown = booklinks::forLog(url.toString());
+    if (link.kind == booklinks::Kind::Refused) {
+        debug_.line(QStringLiteral("[RufflePlayer] link refused (%1): %2").arg(link.target, shown));
+        return;
+    }
+    Shell* shell = web.shell();
+    if (!shell) {
+        debug_.line(
+            QStringLiteral("[RufflePlayer] link not opened (nothing opens links here): %1").arg(shown));
+        return;
+    }
+    const int result = link.kind == booklinks::Kind::BookFile
+                           ? shell->open(QStringLiteral("open"), link.target, QString(),
+                                         QFileInfo(link.target).absolutePath())
+                           : shell->openUrl(link.target);
+    if (result > 32) {
+        debug_.line(QStringLiteral("[RufflePlayer] link opened: %1").arg(booklinks::forLog(link.target)));
+    } else if (result != 0) { // 0: refused by the bound on starts, which says so itself
+        debug_.line(QStringLiteral("[RufflePlayer] link not opened (%1): %2").arg(result).arg(shown));
+    }
 }

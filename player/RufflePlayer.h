@@ -16,6 +16,7 @@ class DebugOutput;
 class PlayerPageHost;
 class QEventLoop;
 class QWebEnginePage;
+class QUrl;
 class QWebEngineView;
 
 // The Flash player of a window: Ruffle running in a web view. The page glue and the Ruffle files are found
@@ -89,6 +90,7 @@ private:
     void showProblem(const QString& text);
     bool filesPresent();
     void printTraces(const QJsonArray& lines);
+    void openLink(const QUrl& url);
 
     DebugOutput& debug_;
     QWebEngineView* view_;

@@ -39,8 +39,8 @@ void ServedFiles::allowFolder(const QString& folder) {
     }
 }
 
-bool ServedFiles::inside(const QString& path, bool canonical) const {
-    QStringList roots = allowed_;
+bool ServedFiles::inside(const QString& path, bool canonical, bool bookOnly) const {
+    QStringList roots = bookOnly ? QStringList() : allowed_;
     roots << bookFolder_;
     for (const QString& root : std::as_const(roots)) {
         const QString r = canonical ? QFileInfo(root).canonicalFilePath() : root;
@@ -52,6 +52,14 @@ bool ServedFiles::inside(const QString& path, bool canonical) const {
 }
 
 ServedFiles::Result ServedFiles::resolve(const QString& urlPath) const {
+    return find(urlPath, false);
+}
+
+ServedFiles::Result ServedFiles::resolveInBook(const QString& urlPath) const {
+    return find(urlPath, true);
+}
+
+ServedFiles::Result ServedFiles::find(const QString& urlPath, bool bookOnly) const {
     Result result;
     result.file = urlPath;
     if (urlPath.contains(QChar(0))) {
@@ -70,7 +78,7 @@ ServedFiles::Result ServedFiles::resolve(const QString& urlPath) const {
     result.file = path;
     // The case look-up may only change the spelling, so the folder test holds for both forms.
     const QString native = nativepath::toNative(path);
-    if (!inside(path, false) && !inside(native, false)) {
+    if (!inside(path, false, bookOnly) && !inside(native, false, bookOnly)) {
         return result;
     }
     result.file = native;
@@ -80,7 +88,7 @@ ServedFiles::Result ServedFiles::resolve(const QString& urlPath) const {
         return result;
     }
     // A link inside an allowed folder must not lead out of it.
-    if (!inside(info.canonicalFilePath(), true)) {
+    if (!inside(info.canonicalFilePath(), true, bookOnly)) {
         return result;
     }
     result.status = Status::Served;

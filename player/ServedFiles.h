@@ -22,11 +22,14 @@ public:
 
     // urlPath is the decoded path of the request URL ("/home/me/book/a.swf").
     Result resolve(const QString& urlPath) const;
+    // The same within the book's folder tree alone, for the files a link of the book opens.
+    Result resolveInBook(const QString& urlPath) const;
 
     static QString mimeType(const QString& file);
 
 private:
-    bool inside(const QString& path, bool canonical) const;
+    Result find(const QString& urlPath, bool bookOnly) const;
+    bool inside(const QString& path, bool canonical, bool bookOnly) const;
 
     QString bookFolder_;
     QStringList allowed_;

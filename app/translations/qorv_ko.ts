@@ -55,6 +55,8 @@ discs plugged in and the books opened before. A book beside the viewer's own pro
   -p MOVIE    start MOVIE (beside the program, or an absolute path) instead
   --trace     print the movies' trace() output and the player's warnings on
               standard error (also QORV_TRACE=1)
+  --offline   keep the book off the network: its links to the web and to mail
+              and its reads of the web are refused (also QORV_OFFLINE=1)
   --help      show this help and exit
   --version   show the version and exit
 
@@ -75,6 +77,8 @@ Book.swf를 재생합니다) 또는 책 하나가 든 폴더입니다. 대소문
   -p 무비     대신 무비를 시작 (실행 파일 옆 또는 절대 경로)
   --trace     무비의 trace() 출력과 플레이어의 경고를 표준 오류로 내보냄
               (QORV_TRACE=1 도 같음)
+  --offline   책이 네트워크를 쓰지 못하게 함: 웹과 메일로 가는 링크와 웹에서
+              읽기를 거절함 (QORV_OFFLINE=1 도 같음)
   --help      이 도움말을 보이고 끝냄
   --version   버전을 보이고 끝냄
 

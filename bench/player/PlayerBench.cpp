@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of the real player: start-up to the first fscommand, fscommand throughput with 50 KB arguments,
-// the fscommand -> SetVariable -> movie round trip, the memory of the whole process tree, and a movie's
-// flush() of a 10 KB shared object.
+// the fscommand -> SetVariable -> movie round trip, the memory of the whole process tree, a movie's
+// flush() of a 10 KB shared object, and a movie's 100 KB POST to a web server on 127.0.0.1 and its answer.
 // Usage: qorv_player_bench [ROUNDS]. The "value <key> <number> <unit>" lines are read by bench/run.sh.
 #include "PlayerFixtures.h"
 #include "core/DebugOutput.h"
@@ -15,7 +15,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -143,6 +149,99 @@ std::vector<std::uint8_t> flushingMovie() {
     a.fscommand("flushed", [](swf::Actions& x) {
         x.push("total").getVariable().push(" ").add2().push("trues").getVariable().add2();
     });
+    a.stop();
+    movie.doAction(a);
+    movie.showFrame();
+    return movie.finish();
+}
+
+// An HTTP server that answers every request, once its body has come, with "size=<bytes of the body>&".
+class EchoServer {
+public:
+    EchoServer() {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/echo").arg(server_.serverPort()); }
+
+private:
+    void read(QTcpSocket* socket) {
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) {
+            return;
+        }
+        const qsizetype at = buffer.toLower().indexOf("content-length:");
+        const qsizetype length =
+            at < 0 || at > end
+                ? 0
+                : buffer.mid(at + 15, buffer.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+        if (buffer.size() < end + 4 + length) {
+            return;
+        }
+        const QByteArray answer = "size=" + QByteArray::number(length) + "&";
+        buffers_.remove(socket);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                      QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+    }
+    QTcpServer server_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+};
+
+// A movie that posts a LoadVars holding one 100 KB text ("data=xxx...") to url kPosts times, one after the
+// other, timing each from sendAndLoad to its onLoad with getTimer(); it sends "posted" with the total
+// milliseconds and the size the server got last.
+constexpr int kPosts = 10;
+constexpr int kPostBytes = 100 * 1024;
+std::vector<std::uint8_t> postingMovie(const std::string& url) {
+    swf::SwfWriter movie(swf::Stage{400, 300, 30.0, 8});
+    swf::Actions a;
+    a.push({"send", 0, "LoadVars"}).newObject().setVariable();
+    // A push holds at most 64 KB: the text is two halves joined.
+    const std::string half(kPostBytes / 2, 'x');
+    a.push("send").getVariable().push("data").push(half).push(half).add2().setMember();
+    a.push({"back", 0, "LoadVars"}).newObject().setVariable();
+    a.push({"n", 0}).setVariable().push({"total", 0}).setVariable();
+    const auto post = [&url](swf::Actions& x) {
+        x.push("t").getTime().setVariable();
+        x.push("POST").push("back").getVariable().push({url, 3});
+        x.push("send").getVariable().push("sendAndLoad").callMethod().pop();
+    };
+    swf::Actions onLoad;
+    onLoad.push("total")
+        .push("total")
+        .getVariable()
+        .getTime()
+        .push("t")
+        .getVariable()
+        .subtract()
+        .add2()
+        .setVariable();
+    onLoad.push("n").push("n").getVariable().increment().setVariable();
+    const swf::Label done = onLoad.newLabel();
+    onLoad.push("n").getVariable().push(kPosts).less2().not_().if_(done);
+    post(onLoad);
+    onLoad.return_();
+    onLoad.bind(done);
+    onLoad.fscommand("posted", [](swf::Actions& x) {
+        x.push("total")
+            .getVariable()
+            .push(" ")
+            .add2()
+            .push("back")
+            .getVariable()
+            .push("size")
+            .getMember()
+            .add2();
+    });
+    a.push("back").getVariable().push("onLoad").defineFunction("", {"ok"}, onLoad).setMember();
+    post(a);
     a.stop();
     movie.doAction(a);
     movie.showFrame();
@@ -286,6 +385,43 @@ int main(int argc, char** argv) {
         std::printf("the same file written durably by the host alone  %7.2f ms\n", directMs);
         std::printf("value flush_ms %.2f ms\n", flushMs);
         std::printf("value flush_direct_ms %.2f ms\n", directMs);
+    }
+
+    {
+        // The page hands a POST's body to the host over the web channel and then asks the host's scheme
+        // for the answer (the web engine gives the scheme no body); the reference is the host's own POST of
+        // the same form to the same server.
+        EchoServer server;
+        save(postingMovie(server.url().toStdString()), temp.path() + "/post.swf");
+        Bench b;
+        b.player->Movie(temp.path() + "/post.swf");
+        if (!waitFor([&] { return b.has("posted"); })) {
+            std::printf("the posting movie never finished\n");
+            return 1;
+        }
+        const QString answer = std::find_if(b.received.begin(), b.received.end(), [](const auto& r) {
+                                   return r.first == "posted";
+                               })->second;
+        const double postMs = answer.section(' ', 0, 0).toDouble() / kPosts;
+        QNetworkAccessManager manager;
+        QNetworkRequest request{QUrl(server.url())};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        const QByteArray body = "data=" + QByteArray(kPostBytes, 'x');
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < kPosts; ++i) {
+            QNetworkReply* reply = manager.post(request, body);
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            reply->deleteLater();
+        }
+        const double directMs = double(clock.nsecsElapsed()) / 1e6 / kPosts;
+        std::printf("100 KB POST round trip, in the movie            %7.2f ms (the server got %s bytes)\n",
+                    postMs, qPrintable(answer.section(' ', 1)));
+        std::printf("the same POST made by the host alone            %7.2f ms\n", directMs);
+        std::printf("value post_ms %.2f ms\n", postMs);
+        std::printf("value post_direct_ms %.2f ms\n", directMs);
     }
     return 0;
 }

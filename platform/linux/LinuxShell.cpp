@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -363,4 +364,19 @@ int LinuxShell::findExecutable(const QString& file, QString& program) {
     }
     program = associations_.programFor(native);
     return program.isEmpty() ? kNoAssociation : kSuccess;
+}
+
+int LinuxShell::openUrl(const QString& url) {
+    // xdg-open takes a file name as well as an address: only an address with a scheme of its own goes,
+    // never a text that could be read as an option or a path.
+    static const QRegularExpression address(QStringLiteral("\\A[A-Za-z][A-Za-z0-9+.-]*:[^\\x00-\\x20]+\\z"));
+    if (url.size() > kMaxPathLength * 4 || !address.match(url).hasMatch()) {
+        return kFileNotFound;
+    }
+    const QString handler =
+        QStandardPaths::findExecutable(QStringLiteral("xdg-open"), associations_.dirs().path);
+    if (handler.isEmpty()) {
+        return kNoAssociation;
+    }
+    return launcher_(handler, {url}, QString()) ? kSuccess : kNoAssociation;
 }

@@ -59,6 +59,8 @@ public:
     int open(const QString& verb, const QString& file, const QString& parameters,
              const QString& workingFolder) override;
     int findExecutable(const QString& file, QString& program) override;
+    // The desktop's handler for the address's scheme, through xdg-open.
+    int openUrl(const QString& url) override;
 
     // A parameter text split into arguments the way a Windows program splits its command line.
     static QStringList splitCommandLine(const QString& parameters);

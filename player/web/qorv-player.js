@@ -124,28 +124,9 @@ window.qorv = (() => {
         }
     }
 
-    window.fetch = async function (input, init) {
-        let request;
-        try {
-            request = new Request(input, init);
-        } catch (e) {
-            return realFetch(input, init);
-        }
-        const url = new URL(request.url);
-        const target = servedUrl(url);
-        if (target === null) return realFetch(request);
-        const body = request.method === "GET" || request.method === "HEAD" ? null : await request.arrayBuffer();
-        let answer;
-        if (request.method !== "POST" && isLasting(target)) {
-            answer = await lastingAnswer(target);
-            // The engine is read once per page; its bytes need not stay once handed over.
-            if (target === engineUrl) {
-                lasting.delete(target);
-                engineFetched = true;
-            }
-        } else {
-            answer = await xhr(request.method === "HEAD" ? "GET" : request.method, target, body);
-        }
+    // The host's answer as Ruffle expects a fetch's: a file or a web page that could not be read is "not
+    // found", which the movie hears of as a failed load.
+    function responseOf(answer, url) {
         let response;
         if (succeeded(answer)) {
             response = new Response(answer.response, {
@@ -158,9 +139,120 @@ window.qorv = (() => {
         } else {
             response = new Response(null, { status: 404, statusText: "Not Found" });
         }
-        Object.defineProperty(response, "url", { value: request.url });
+        Object.defineProperty(response, "url", { value: url });
         return response;
+    }
+
+    // ---- the web: the movies' reads of http and https go to the host, which makes them without the
+    // cross-origin checks this page's origin would meet (the movies' own player had none for local
+    // movies). The web engine cannot hand the host a request's body, so a POST's body goes over the web
+    // channel first and the request names it by the token the host gave back.
+    const networkUrl = location.protocol + "//" + location.host + ownPrefix + "/.qorv-net";
+    function base64(buffer) {
+        const bytes = new Uint8Array(buffer);
+        let text = "";
+        for (let i = 0; i < bytes.length; i += 0x8000) {
+            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        }
+        return btoa(text);
+    }
+    function keepBody(buffer) {
+        return new Promise((resolve) => {
+            if (!host) resolve("");
+            else host.keepBody(base64(buffer), resolve);
+        });
+    }
+    async function readWeb(request) {
+        const query = new URLSearchParams();
+        query.set("url", request.url);
+        query.set("method", request.method);
+        const headers = [];
+        request.headers.forEach((value, name) => headers.push([name, value]));
+        query.set("headers", JSON.stringify(headers));
+        if (request.method !== "GET" && request.method !== "HEAD") {
+            const body = await request.arrayBuffer();
+            if (body.byteLength > 0) {
+                const token = await keepBody(body);
+                if (!token) return responseOf(null, request.url);
+                query.set("body", token);
+            }
+        }
+        return responseOf(await xhr("GET", networkUrl + "?" + query.toString(), null), request.url);
+    }
+
+    window.fetch = async function (input, init) {
+        let request;
+        try {
+            request = new Request(input, init);
+        } catch (e) {
+            return realFetch(input, init);
+        }
+        const url = new URL(request.url);
+        const target = servedUrl(url);
+        if (target === null) {
+            return url.protocol === "http:" || url.protocol === "https:" ? readWeb(request) : realFetch(request);
+        }
+        const body = request.method === "GET" || request.method === "HEAD" ? null : await request.arrayBuffer();
+        let answer;
+        if (request.method !== "POST" && isLasting(target)) {
+            answer = await lastingAnswer(target);
+            // The engine is read once per page; its bytes need not stay once handed over.
+            if (target === engineUrl) {
+                lasting.delete(target);
+                engineFetched = true;
+            }
+        } else {
+            answer = await xhr(request.method === "HEAD" ? "GET" : request.method, target, body);
+        }
+        return responseOf(answer, request.url);
     };
+
+    // ---- links: Ruffle opens a movie's link with window.open, with a form it sends, or by navigating this
+    // page. Each goes to the host instead, which opens it in the reader's programs or refuses it; the page
+    // itself never leaves (the host also refuses every navigation it did not start).
+    function openLink(url) {
+        if (host) host.openLink(String(url));
+    }
+    function absolute(url) {
+        try {
+            return new URL(String(url ?? ""), document.baseURI).href;
+        } catch (e) {
+            return String(url ?? "");
+        }
+    }
+    window.open = function (url) {
+        openLink(absolute(url));
+        return null;
+    };
+    // A link with variables (getURL with "GET" or "POST"): its fields go in the address's query, as a
+    // browser sends a GET form. The reader's browser is handed an address, never a body.
+    HTMLFormElement.prototype.submit = function () {
+        const fields = new URLSearchParams();
+        for (const input of this.querySelectorAll("input")) {
+            if (input.name) fields.append(input.name, input.value);
+        }
+        const action = this.getAttribute("action") || "";
+        const get = (this.getAttribute("method") || "get").toLowerCase() === "get";
+        this.remove();
+        let target;
+        try {
+            target = new URL(action, document.baseURI);
+        } catch (e) {
+            openLink(action);
+            return;
+        }
+        const query = fields.toString();
+        if (get) target.search = query;
+        else if (query) target.search = target.search ? target.search.substring(1) + "&" + query : query;
+        openLink(target.href);
+    };
+    if (window.navigation) {
+        window.navigation.addEventListener("navigate", (event) => {
+            if (!event.cancelable || event.hashChange) return;
+            event.preventDefault();
+            openLink(event.destination.url);
+        });
+    }
 
     // ---- local shared objects: Ruffle keeps them in window.localStorage (the object's name as the key,
     // its .sol file in base64 as the value), reading on getLocal() and writing on flush() and when the movie
@@ -361,7 +453,10 @@ window.qorv = (() => {
             parameters,
             fontSources: options.fontSources,
             defaultFonts: options.defaultFonts,
-            urlRewriteRules: [],
+            // Links go to the host (above); a "javascript:" address, which Ruffle would run in this page,
+            // is renamed so that it goes there too, and is refused.
+            openUrlMode: "allow",
+            urlRewriteRules: [[/^javascript:/i, "qorv-refused:javascript:"]],
         };
         if (options.deviceFontRenderer) config.deviceFontRenderer = options.deviceFontRenderer;
         return config;

@@ -13,16 +13,24 @@ ProgramStarts::ProgramStarts(std::unique_ptr<Shell> shell, DebugOutput& debug,
     last_ = clockMs_();
 }
 
-int ProgramStarts::open(const QString& verb, const QString& file, const QString& parameters,
-                        const QString& workingFolder) {
+bool ProgramStarts::spend() {
     const qint64 now = clockMs_();
     budgetMs_ = std::min(burst * intervalMs, budgetMs_ + std::max<qint64>(0, now - last_));
     last_ = now;
     if (budgetMs_ < intervalMs) {
         refusal_.refused(debug_);
-        return kRefused;
+        return false;
     }
     budgetMs_ -= intervalMs;
     refusal_.allowed();
-    return shell_->open(verb, file, parameters, workingFolder);
+    return true;
+}
+
+int ProgramStarts::open(const QString& verb, const QString& file, const QString& parameters,
+                        const QString& workingFolder) {
+    return spend() ? shell_->open(verb, file, parameters, workingFolder) : kRefused;
+}
+
+int ProgramStarts::openUrl(const QString& url) {
+    return spend() ? shell_->openUrl(url) : kRefused;
 }

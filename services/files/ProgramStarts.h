@@ -10,8 +10,9 @@
 
 class DebugOutput;
 
-// Bounds how fast the books can start programs and open documents and folders: a movie that sends
-// "exec" or "function_show" in a loop would otherwise fill the desktop with processes. The first
+// Bounds how fast the books can start programs and open documents, folders and links: a movie that sends
+// "exec" or "function_show", or follows a link, in a loop would otherwise fill the desktop with processes
+// and browser windows; all of them draw on one budget. The first
 // burst starts go at once, then one more every intervalMs; a start beyond that is refused with
 // kRefused (the Windows shell's "out of resources") and said in one debug line for the whole run of
 // refusals. Looking programs up is never limited.
@@ -29,8 +30,11 @@ public:
     int findExecutable(const QString& file, QString& program) override {
         return shell_->findExecutable(file, program);
     }
+    int openUrl(const QString& url) override;
 
 private:
+    bool spend();
+
     std::unique_ptr<Shell> shell_;
     DebugOutput& debug_;
     std::function<qint64()> clockMs_;

@@ -75,7 +75,7 @@ SwfWriter::SwfWriter(const Stage& stage) {
     frameCountAt_ = out_.size() - 2;
     if (stage.version >= 8) {
         BitWriter attributes;
-        attributes.u32(stage.useNetwork ? 0x01 : 0x00);
+        attributes.u32((stage.useNetwork ? 0x01 : 0x00) | (stage.actionScript3 ? 0x08 : 0x00));
         tag(kTagFileAttributes, attributes.data());
     }
     frameOpen_ = false; // FileAttributes alone makes no frame
@@ -137,6 +137,14 @@ void SwfWriter::showFrame() {
 
 void SwfWriter::doAction(const Actions& actions) {
     tag(kTagDoAction, withEndFlag(actions));
+}
+
+void SwfWriter::doAbc(const std::vector<std::uint8_t>& abc) {
+    BitWriter w;
+    w.u32(0);     // not lazy: the last script runs when the tag is read
+    w.string(""); // no name
+    w.bytes(abc);
+    tag(82, w.data(), true);
 }
 
 std::uint16_t SwfWriter::defineShape(const std::vector<FilledRect>& rects) {

@@ -36,7 +36,8 @@ struct Stage {
     int height = 600;
     double frameRate = 24.0;
     std::uint8_t version = 8;
-    bool useNetwork = false; // only written from version 8 on, where the FileAttributes tag exists
+    bool useNetwork = false;    // only written from version 8 on, where the FileAttributes tag exists
+    bool actionScript3 = false; // version 9 on: the movie's scripts are ABC (doAbc), not actions
 };
 
 struct FilledRect {
@@ -131,6 +132,8 @@ public:
     void frameLabel(std::string_view label);
     void showFrame();
     void doAction(const Actions& actions);
+    // ActionScript 3 byte code (tools/swf/Abc.h), its last script run when the tag is read.
+    void doAbc(const std::vector<std::uint8_t>& abc);
 
     // One shape of solid rectangles; the first rectangles are drawn first.
     std::uint16_t defineShape(const std::vector<FilledRect>& rects);

@@ -6,8 +6,9 @@
 #include <QStringList>
 #include <deque>
 
-// Records every call as one line ("open(verb|file|parameters|folder)", "findExecutable(file)") and
-// answers from scripted queues; without a scripted answer open succeeds and findExecutable finds none.
+// Records every call as one line ("open(verb|file|parameters|folder)", "findExecutable(file)",
+// "openUrl(url)") and answers from scripted queues; without a scripted answer open succeeds and
+// findExecutable finds none.
 class FakeShell : public Shell {
 public:
     int open(const QString& verb, const QString& file, const QString& parameters,
@@ -30,6 +31,10 @@ public:
         findAnswers.pop_front();
         program = answer.second;
         return answer.first;
+    }
+    int openUrl(const QString& url) override {
+        calls << QStringLiteral("openUrl(%1)").arg(url);
+        return kSuccess;
     }
 
     QStringList calls;

@@ -262,6 +262,37 @@ TEST_F(LinuxShellTest, HostileNames) {
     EXPECT_TRUE(launches.empty());
 }
 
+// Only an address goes to xdg-open, as one argument; a text it could take for an option or a file does not.
+TEST_F(LinuxShellTest, AddressesGoToXdgOpen) {
+    EXPECT_EQ(shell().openUrl(QStringLiteral("http://example.com/")), Shell::kNoAssociation); // no xdg-open
+    script(QStringLiteral("bin/xdg-open"));
+    const struct {
+        QString url;
+        int result;
+    } cases[] = {
+        {QStringLiteral("http://example.com/a?q=%ED%95%9C&b=1"), Shell::kSuccess},
+        {QStringLiteral("mailto:reader@example.com?subject=%EC%A7%88%EB%AC%B8"), Shell::kSuccess},
+        {QStringLiteral("--help"), Shell::kFileNotFound},
+        {QStringLiteral("/etc/passwd"), Shell::kFileNotFound},
+        {QStringLiteral("http://a b/"), Shell::kFileNotFound},
+        {QStringLiteral("http://a/") + QChar(u'\n'), Shell::kFileNotFound},
+        {QString(), Shell::kFileNotFound},
+        {QStringLiteral("http://a/") + QString(1 << 20, QLatin1Char('a')), Shell::kFileNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.left(60).toStdString());
+        launches.clear();
+        EXPECT_EQ(shell().openUrl(c.url), c.result);
+        if (c.result == Shell::kSuccess) {
+            ASSERT_EQ(launches.size(), 1u);
+            EXPECT_EQ(launches[0].program, path("bin/xdg-open"));
+            EXPECT_EQ(launches[0].arguments, QStringList(c.url));
+        } else {
+            EXPECT_TRUE(launches.empty());
+        }
+    }
+}
+
 // A program is started whatever its parameters hold.
 TEST_F(LinuxShellTest, HostileParameters) {
     script(QStringLiteral("work/tool"));

@@ -38,3 +38,19 @@ TEST(ProgramStarts, BurstThenOnePerInterval) {
     starts.findExecutable("C:\\a.pdf", program);
     EXPECT_EQ(ProgramStarts::kRefused, starts.open("open", "C:\\prog.exe", QString(), QString()));
 }
+
+// Links a movie follows draw on the same budget as the programs it starts.
+TEST(ProgramStarts, LinksShareTheBudget) {
+    auto inner = std::make_unique<FakeShell>();
+    FakeShell& shell = *inner;
+    CapturingDebugOutput debug;
+    ProgramStarts starts(std::move(inner), debug, [] { return qint64{0}; });
+    for (int i = 0; i < ProgramStarts::burst - 1; ++i) {
+        EXPECT_EQ(starts.openUrl("http://example.com/"), Shell::kSuccess);
+    }
+    EXPECT_EQ(starts.open("open", "C:\\prog.exe", QString(), QString()), Shell::kSuccess);
+    EXPECT_EQ(starts.openUrl("mailto:a@example.com"), ProgramStarts::kRefused);
+    EXPECT_EQ(shell.calls.size(), ProgramStarts::burst);
+    EXPECT_EQ(shell.calls.first(), QStringLiteral("openUrl(http://example.com/)"));
+    EXPECT_EQ(debug.lines.size(), 1);
+}
