@@ -103,7 +103,7 @@ void NetworkReads::start(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         QString failure;
         if (*tooLarge) {
-            failure = QStringLiteral("more than %1 MB").arg(netrequest::kMaxBytes / (1024 * 1024));
+            failure = QStringLiteral("more than %1 MB").arg(netrequest::kMaxBytes / (qint64{1024} * 1024));
         } else if (reply->error() == QNetworkReply::OperationCanceledError ||
                    reply->error() == QNetworkReply::TimeoutError) {
             failure = QStringLiteral("no answer for %1 s").arg(timeoutMs / 1000);
