@@ -118,9 +118,9 @@ void NetworkReads::start(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
                                        : QWebEngineUrlRequestJob::RequestFailed);
             return;
         }
-        QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         auto* buffer = new QBuffer(answer.data());
         buffer->setData(reply->readAll());
-        answer->reply(type.isEmpty() ? QByteArrayLiteral("application/octet-stream") : type, buffer);
+        answer->reply(netrequest::typeForMovie(type), buffer);
     });
 }

@@ -86,4 +86,16 @@ int timeoutMs() {
     return ok && seconds > 0 && seconds <= 3600 ? seconds * 1000 : kDefaultTimeoutMs;
 }
 
+QByteArray typeForMovie(const QByteArray& contentType) {
+    const qsizetype semicolon = contentType.indexOf(';');
+    const QByteArray type = (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed().toLower();
+    const bool text = type.isEmpty() || type.startsWith("text/") ||
+                      type == "application/x-www-form-urlencoded" || type == "application/octet-stream" ||
+                      type == "application/xml";
+    if (!text) {
+        return contentType;
+    }
+    return (type.isEmpty() ? QByteArrayLiteral("text/plain") : type) + "; charset=windows-949";
+}
+
 } // namespace netrequest

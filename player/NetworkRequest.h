@@ -38,4 +38,10 @@ std::optional<Request> fromQuery(const QUrlQuery& query, QString& problem);
 
 int timeoutMs();
 
+// The content type a movie is handed for an answer (from the web or a file of the book). A text's
+// charset is the reader's code page: Flash read external text with System.useCodepage in the system's
+// code page (949 on the readers' systems) whatever the server said, and Ruffle takes the answer's charset
+// for that. Without useCodepage text is UTF-8 as before; other types are left as they are.
+QByteArray typeForMovie(const QByteArray& contentType);
+
 } // namespace netrequest

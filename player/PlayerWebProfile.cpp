@@ -4,6 +4,7 @@
 #include "core/DebugOutput.h"
 #include "player/BookLinks.h"
 #include "player/NetworkReads.h"
+#include "player/NetworkRequest.h"
 #include "player/ServedFiles.h"
 
 #include <QBuffer>
@@ -173,7 +174,11 @@ void PlayerWebProfile::requestStarted(QWebEngineUrlRequestJob* job) {
         job->fail(QWebEngineUrlRequestJob::RequestFailed);
         return;
     }
-    job->reply(ServedFiles::mimeType(found.file).toUtf8(), file);
+    // The page and its scripts are the player's own, in UTF-8; a movie's text files get the reader's code
+    // page for System.useCodepage.
+    const QByteArray type = ServedFiles::mimeType(found.file).toUtf8();
+    job->reply(type == "text/html" || type == "text/javascript" ? type : netrequest::typeForMovie(type),
+               file);
 }
 
 void PlayerWebProfile::setSharedObjects(const QString& dataFolder, const QString& startMovie) {

@@ -6,6 +6,7 @@
 // reads, XML, an online movie loaded into a clip, redirects and failures reach the movie as Flash reported
 // them; the offline switch refuses the web and keeps the book.
 #include "Desktop.h"
+#include "core/CodePage.h"
 #include "tools/swf/Abc.h"
 #include "tools/swf/SwfWriter.h"
 #include "unit/fakes/EventLoopWait.h"
@@ -520,4 +521,33 @@ TEST(OnlineE2E, ActionScript3LinksAndLoadersDoTheSame) {
     EXPECT_TRUE(testwait::waitFor([&] { return !shelf.started().isEmpty(); }, kStepMs));
     EXPECT_EQ(shelf.started(),
               QStringList("xdg-open " + web.url("/as3.html?q=" + QString::fromLatin1(kHangul))));
+}
+
+// With System.useCodepage, variables loaded from the web and from the book's own files (loadVariables)
+// read in the reader's code page (949, its extension to KS X 1001 included), as Flash read them on a
+// Korean system, whatever the server says its charset is. (Ruffle's LoadVars and XML read UTF-8 always.)
+TEST(OnlineE2E, UseCodepageVariablesReadInTheReadersCodePage) {
+    const QString text = QStringLiteral("안녕하세요 똠방각하");
+    const auto narrow = [&text](const char* name) { return name + ("=" + codepage::toNarrow(text) + "&"); };
+    WebServer web;
+    web.serve("/plain.txt", "text/plain", narrow("online"));
+    web.serve("/claims-utf8.txt", "text/plain; charset=utf-8", narrow("claims"));
+    Shelf shelf;
+    StepBook book = watching({"online", "claims", "local"});
+    swf::Actions& a = book.firstFrame;
+    a.push("System").getVariable().push({"useCodepage", true}).setMember();
+    for (const std::string& url :
+         {web.stdUrl("/plain.txt"), web.stdUrl("/claims-utf8.txt"), std::string("cp949.txt")}) {
+        a.push({url, "_level0"}).getUrl2(swf::SendVars::None, false, true);
+    }
+    book.steps = {{{"codepage", ""}}};
+    writeBookFiles(shelf, book);
+    Shelf::writeFile(shelf.app() + "/cp949.txt", narrow("local"));
+
+    ASSERT_TRUE(shelf.start(mainLine("codepage", ""))) << shelf.log().toStdString();
+    for (const char* name : {"online", "claims", "local"}) {
+        EXPECT_TRUE(shelf.waitLine(mainLine("watch:" + QString::fromLatin1(name), text)))
+            << name << "\n"
+            << shelf.log().toStdString();
+    }
 }

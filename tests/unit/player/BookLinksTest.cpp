@@ -129,3 +129,22 @@ TEST(NetworkRequest, TheQuestionsThePageAsks) {
         EXPECT_EQ(problem.toStdString(), c.problem);
     }
 }
+
+// Text answers carry the reader's code page for System.useCodepage; other answers keep their type.
+TEST(NetworkRequest, TextAnswersCarryTheReadersCodePage) {
+    const struct {
+        const char* given;
+        const char* handed;
+    } cases[] = {
+        {"text/plain", "text/plain; charset=windows-949"},
+        {"text/html; charset=UTF-8", "text/html; charset=windows-949"},
+        {"Application/X-WWW-Form-Urlencoded", "application/x-www-form-urlencoded; charset=windows-949"},
+        {"", "text/plain; charset=windows-949"},
+        {"application/x-shockwave-flash", "application/x-shockwave-flash"},
+        {"audio/mpeg", "audio/mpeg"},
+        {"image/jpeg", "image/jpeg"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(netrequest::typeForMovie(c.given), QByteArray(c.handed)) << c.given;
+    }
+}
