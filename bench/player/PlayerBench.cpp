@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -108,6 +109,16 @@ struct Bench {
     bool has(const QString& command) const {
         return std::any_of(received.begin(), received.end(),
                            [&](const auto& r) { return r.first == command; });
+    }
+    // Plays the movie until it sends command and returns its argument; nullopt when it never does.
+    std::optional<QString> playUntil(const QString& movie, const QString& command) {
+        player->Movie(movie);
+        if (!waitFor([&] { return has(command); })) {
+            return std::nullopt;
+        }
+        return std::find_if(received.begin(), received.end(),
+                            [&](const auto& r) { return r.first == command; })
+            ->second;
     }
 };
 
@@ -363,14 +374,12 @@ int main(int argc, char** argv) {
         save(flushingMovie(), temp.path() + "/flush.swf");
         PlayerWebProfile::instance().setSharedObjects(data, temp.path() + "/flush.swf");
         Bench b;
-        b.player->Movie(temp.path() + "/flush.swf");
-        if (!waitFor([&] { return b.has("flushed"); })) {
+        const std::optional<QString> flushed = b.playUntil(temp.path() + "/flush.swf", "flushed");
+        if (!flushed) {
             std::printf("the flushing movie never finished\n");
             return 1;
         }
-        const QString answer = std::find_if(b.received.begin(), b.received.end(), [](const auto& r) {
-                                   return r.first == "flushed";
-                               })->second;
+        const QString& answer = *flushed;
         const double flushMs = answer.section(' ', 0, 0).toDouble() / kFlushes;
         QFile written(sharedobjects::bookFolder(data, temp.path() + "/flush.swf") + "/flush.swf/bench.sol");
         const QByteArray sol = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
@@ -395,14 +404,12 @@ int main(int argc, char** argv) {
         EchoServer server;
         save(postingMovie(server.url().toStdString()), temp.path() + "/post.swf");
         Bench b;
-        b.player->Movie(temp.path() + "/post.swf");
-        if (!waitFor([&] { return b.has("posted"); })) {
+        const std::optional<QString> posted = b.playUntil(temp.path() + "/post.swf", "posted");
+        if (!posted) {
             std::printf("the posting movie never finished\n");
             return 1;
         }
-        const QString answer = std::find_if(b.received.begin(), b.received.end(), [](const auto& r) {
-                                   return r.first == "posted";
-                               })->second;
+        const QString& answer = *posted;
         const double postMs = answer.section(' ', 0, 0).toDouble() / kPosts;
         QNetworkAccessManager manager;
         QNetworkRequest request{QUrl(server.url())};

@@ -2,22 +2,13 @@
 #include "player/BookLinks.h"
 #include "player/NetworkRequest.h"
 #include "player/ServedFiles.h"
+#include "unit/fakes/TouchFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
-
-namespace {
-
-void touch(const QString& path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
-
-} // namespace
 
 // Every kind of address a movie's link can hold, with the player's book folder and a folder the host
 // allowed for the movie's loads (the reader's recordings), which a link still does not open.

@@ -1,20 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/ServedFiles.h"
+#include "unit/fakes/TouchFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-
-void touch(const QString& path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
-
-} // namespace
 
 // A book folder, a folder the host allowed, and files around them the movie must not reach.
 TEST(ServedFiles, ServesOnlyTheBookAndAllowedFolders) {
