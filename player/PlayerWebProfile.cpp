@@ -99,9 +99,8 @@ PlayerWebProfile::PlayerWebProfile()
     network_->setOffline(!offline.isEmpty() && offline != QLatin1String("0"));
     profile_->setUrlRequestInterceptor(new NoDirectNetwork(
         [this](const QUrl& page, const QUrl& request) {
-            const QString path = page.path();
-            const qsizetype idEnd = path.indexOf(QLatin1Char('/'), 1);
-            const auto player = idEnd > 1 ? players_.constFind(path.mid(1, idEnd - 1)) : players_.constEnd();
+            qsizetype idEnd = 0;
+            const auto player = playerOf(page, idEnd);
             if (player != players_.constEnd()) {
                 player->debug->line(
                     QStringLiteral("[RufflePlayer] refused: %1").arg(booklinks::forLog(request.toString())));
@@ -136,13 +135,20 @@ QUrl PlayerWebProfile::url(const QString& id, const QString& path) {
     return url;
 }
 
+QHash<QString, PlayerWebProfile::Player>::const_iterator PlayerWebProfile::playerOf(const QUrl& url,
+                                                                                    qsizetype& idEnd) const {
+    const QString path = url.path(QUrl::FullyDecoded);
+    idEnd = path.indexOf(QLatin1Char('/'), 1);
+    return url.host() == QLatin1String(host) && path.startsWith(QLatin1Char('/')) && idEnd > 1
+               ? players_.constFind(path.mid(1, idEnd - 1))
+               : players_.constEnd();
+}
+
 void PlayerWebProfile::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
     const QString path = url.path(QUrl::FullyDecoded);
-    const qsizetype idEnd = path.indexOf(QLatin1Char('/'), 1);
-    const auto player = url.host() == QLatin1String(host) && path.startsWith(QLatin1Char('/')) && idEnd > 1
-                            ? players_.constFind(path.mid(1, idEnd - 1))
-                            : players_.constEnd();
+    qsizetype idEnd = 0;
+    const auto player = playerOf(url, idEnd);
     if (player == players_.constEnd()) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;

@@ -67,6 +67,9 @@ private:
         const ServedFiles* files;
         DebugOutput* debug;
     };
+    // The player whose page a URL of the scheme belongs to (players_.constEnd() for none); idEnd is where
+    // its first path segment ends.
+    QHash<QString, Player>::const_iterator playerOf(const QUrl& url, qsizetype& idEnd) const;
     void answerSharedObjects(QWebEngineUrlRequestJob* job, const Player& player);
     QWebEngineProfile* profile_;
     NetworkReads* network_;
