@@ -104,6 +104,37 @@ QString findBackground(const QByteArray& body) {
     return {};
 }
 
+// The stage's rectangle at the start of the body, in twips: xMin, xMax, yMin, yMax of `bits` bits each.
+void readStageSize(const QByteArray& body, MovieFileInfo& info) {
+    if (body.isEmpty()) {
+        return;
+    }
+    const int bits = static_cast<quint8>(body[0]) >> 3;
+    if ((5 + 4 * bits + 7) / 8 > body.size()) {
+        return;
+    }
+    qsizetype bit = 5;
+    const auto next = [&] {
+        qint64 value = 0;
+        for (int i = 0; i < bits; ++i, ++bit) {
+            value = (value << 1) | ((static_cast<quint8>(body[bit / 8]) >> (7 - bit % 8)) & 1);
+        }
+        // signed: the top bit of the field is the sign
+        if (bits > 0 && (value >> (bits - 1)) != 0) {
+            value -= qint64{1} << bits;
+        }
+        return value;
+    };
+    const qint64 xMin = next();
+    const qint64 xMax = next();
+    const qint64 yMin = next();
+    const qint64 yMax = next();
+    if (xMax > xMin && yMax > yMin) {
+        info.stageWidth = static_cast<int>(std::min<qint64>((xMax - xMin) / 20, 1 << 20));
+        info.stageHeight = static_cast<int>(std::min<qint64>((yMax - yMin) / 20, 1 << 20));
+    }
+}
+
 } // namespace
 
 MovieFileInfo inspectMovieData(const QByteArray& data) {
@@ -115,6 +146,7 @@ MovieFileInfo inspectMovieData(const QByteArray& data) {
     const QByteArray signature = data.left(3);
     if (signature == "FWS") {
         info.backgroundColor = findBackground(data.mid(headerSize, prefixSize));
+        readStageSize(data.mid(headerSize, prefixSize), info);
         info.opensPopUps = data.indexOf(popUpCommand, headerSize) >= 0;
     } else if (signature == "CWS") {
         QByteArray prefix;
@@ -124,6 +156,7 @@ MovieFileInfo inspectMovieData(const QByteArray& data) {
             return info;
         }
         info.backgroundColor = findBackground(prefix);
+        readStageSize(prefix, info);
         info.opensPopUps = search.found();
     } else if (signature != "ZWS") {
         info.problem = QCoreApplication::translate("MovieFile", "the file is not a Flash movie");

@@ -12,6 +12,8 @@ struct MovieFileInfo {
     QString problem;         // empty when the movie looks playable
     QString backgroundColor; // "#rrggbb", or empty when the movie names none
     bool opensPopUps = false;
+    int stageWidth = 0; // the movie's stage in pixels, 0 when unknown
+    int stageHeight = 0;
 };
 
 MovieFileInfo inspectMovieFile(const QString& nativePath);

@@ -28,6 +28,11 @@ public slots:
     void menuShown(const QString& items) { emit menu(items); }
     // A link the movie followed (getURL, navigateToURL, a form it sent), absolute.
     void openLink(const QString& url) { emit link(url); }
+    // The pictures of the pages a print took (PNG in base64, an empty one for a page that shows nothing),
+    // or none and why not.
+    void printCaptured(const QString& token, const QJsonArray& pages, const QString& problem) {
+        emit captured(token, pages, problem);
+    }
     // The body of a POST the page is about to ask the host to send; answers the token that names it.
     QString keepBody(const QString& base64) {
         return PlayerWebProfile::instance().network().keepBody(QByteArray::fromBase64(base64.toLatin1()));
@@ -42,4 +47,5 @@ signals:
     void traced(const QJsonArray& lines);
     void menu(const QString& items);
     void link(const QString& url);
+    void captured(const QString& token, const QJsonArray& pages, const QString& problem);
 };

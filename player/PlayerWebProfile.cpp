@@ -5,10 +5,12 @@
 #include "player/BookLinks.h"
 #include "player/NetworkReads.h"
 #include "player/NetworkRequest.h"
+#include "player/PrintActions.h"
 #include "player/ServedFiles.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QQuickWindow>
@@ -117,9 +119,10 @@ bool PlayerWebProfile::offline() const {
     return network_->offline();
 }
 
-QString PlayerWebProfile::addPlayer(const ServedFiles* files, DebugOutput* debug) {
+QString PlayerWebProfile::addPlayer(const ServedFiles* files, DebugOutput* debug,
+                                    std::function<void(QWebEngineUrlRequestJob*)> startPrint) {
     QString id = QStringLiteral("p%1").arg(++lastId_);
-    players_.insert(id, Player{files, debug});
+    players_.insert(id, Player{files, debug, std::move(startPrint)});
     return id;
 }
 
@@ -157,6 +160,14 @@ void PlayerWebProfile::requestStarted(QWebEngineUrlRequestJob* job) {
         answerSharedObjects(job, *player);
         return;
     }
+    if (QStringView(path).mid(idEnd) == QLatin1String(printPath)) {
+        if (player->startPrint) {
+            player->startPrint(job);
+        } else {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        }
+        return;
+    }
     if (QStringView(path).mid(idEnd) == QLatin1String(networkPath)) {
         network_->start(job, *player->debug);
         return;
@@ -183,8 +194,31 @@ void PlayerWebProfile::requestStarted(QWebEngineUrlRequestJob* job) {
     // The page and its scripts are the player's own, in UTF-8; a movie's text files get the reader's code
     // page for System.useCodepage.
     const QByteArray type = ServedFiles::mimeType(found.file).toUtf8();
+    QIODevice* answer = movieWithPrintActions(file, job);
     job->reply(type == "text/html" || type == "text/javascript" ? type : netrequest::typeForMovie(type),
-               file);
+               answer ? answer : file);
+}
+
+QIODevice* PlayerWebProfile::movieWithPrintActions(QFile* file, QObject* parent) {
+    const QByteArray signature = file->peek(3);
+    if (signature != "FWS" && signature != "CWS") {
+        return nullptr;
+    }
+    const QFileInfo info(*file);
+    const std::pair<qint64, qint64> stamp{info.size(), info.lastModified().toMSecsSinceEpoch()};
+    const QString path = info.absoluteFilePath();
+    if (withoutPrintActions_.value(path) == stamp) {
+        return nullptr;
+    }
+    QByteArray movie = file->readAll();
+    file->seek(0);
+    if (!printactions::rewrite(movie)) {
+        withoutPrintActions_.insert(path, stamp);
+        return nullptr;
+    }
+    auto* buffer = new QBuffer(parent);
+    buffer->setData(movie);
+    return buffer;
 }
 
 void PlayerWebProfile::setSharedObjects(const QString& dataFolder, const QString& startMovie) {

@@ -7,7 +7,12 @@
 #include <QString>
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
+#include <functional>
 #include <optional>
+#include <utility>
+
+class QFile;
+class QIODevice;
 
 class DebugOutput;
 class NetworkReads;
@@ -35,7 +40,9 @@ public:
 
     QWebEngineProfile* profile() const { return profile_; }
     // The files and the log of one player; the answer is the first path segment of its URLs.
-    QString addPlayer(const ServedFiles* files, DebugOutput* debug);
+    // startPrint answers a movie's PrintJob.start() (the page waits for the job's answer).
+    QString addPlayer(const ServedFiles* files, DebugOutput* debug,
+                      std::function<void(QWebEngineUrlRequestJob*)> startPrint = {});
     void removePlayer(const QString& id);
     // qorv://player/<id><path>
     static QUrl url(const QString& id, const QString& path);
@@ -48,6 +55,8 @@ public:
     static constexpr const char* sharedObjectsPath = "/.qorv-shared-objects";
     // The path of the movies' reads of the web (NetworkReads).
     static constexpr const char* networkPath = "/.qorv-net";
+    // Where a page asks for the print dialog of a movie's PrintJob.
+    static constexpr const char* printPath = "/.qorv-print";
 
     // Offline: every link to the web or to mail and every read of the web is refused.
     void setOffline(bool offline);
@@ -66,11 +75,14 @@ private:
     struct Player {
         const ServedFiles* files;
         DebugOutput* debug;
+        std::function<void(QWebEngineUrlRequestJob*)> startPrint;
     };
     // The player whose page a URL of the scheme belongs to (players_.constEnd() for none); idEnd is where
     // its first path segment ends.
     QHash<QString, Player>::const_iterator playerOf(const QUrl& url, qsizetype& idEnd) const;
     void answerSharedObjects(QWebEngineUrlRequestJob* job, const Player& player);
+    // A movie with its print actions made harmless (PrintActions), or null: the file goes as it is.
+    QIODevice* movieWithPrintActions(QFile* file, QObject* parent);
     QWebEngineProfile* profile_;
     NetworkReads* network_;
     Shell* shell_ = nullptr;
@@ -79,4 +91,6 @@ private:
     QString startMovie_;
     std::optional<sharedobjects::Store> sharedObjects_; // made on the first request
     int lastId_ = 0;
+    // The movies found without print actions, by path, with the size and time of the file then.
+    QHash<QString, std::pair<qint64, qint64>> withoutPrintActions_;
 };

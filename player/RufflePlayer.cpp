@@ -8,11 +8,14 @@
 #include "player/BookLinks.h"
 #include "player/CompositionEndFilter.h"
 #include "player/MovieFile.h"
+#include "player/PagePrinter.h"
 #include "player/PlayerFilesFolder.h"
 #include "player/PlayerPageHost.h"
 #include "player/PlayerProtocol.h"
 #include "player/PlayerWebProfile.h"
+#include "player/PrintActions.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +35,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
 #include <QWebEngineView>
 #include <cstdio>
 #include <functional>
@@ -141,7 +145,7 @@ RufflePlayer::DeviceFonts RufflePlayer::koreanFonts() {
 RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     : QWidget(parent), debug_(debug), host_(new PlayerPageHost(this)), filesFolder_(filesFolder()) {
     PlayerWebProfile& web = PlayerWebProfile::instance();
-    pageId_ = web.addPlayer(&files_, &debug_);
+    pageId_ = web.addPlayer(&files_, &debug_, [this](QWebEngineUrlRequestJob* job) { startPrintJob(job); });
     files_.allowFolder(filesFolder_);
     fonts_ = koreanFonts();
     for (const QString& folder : std::as_const(fonts_.folders)) {
@@ -195,6 +199,7 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     connect(host_, &PlayerPageHost::log, this,
             [this](const QString& text) { debug_.line(QStringLiteral("[RufflePlayer] ") + text); });
     connect(host_, &PlayerPageHost::link, this, [this](const QString& url) { openLink(QUrl(url)); });
+    connect(host_, &PlayerPageHost::captured, this, &RufflePlayer::printPages, Qt::QueuedConnection);
     connect(host_, &PlayerPageHost::menu, this,
             [](const QString& items) { qCDebug(lcDialogs).noquote() << "menu" << items; });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
@@ -321,6 +326,8 @@ void RufflePlayer::Movie(const QString& path) {
     QString bookUrl;
     QString baseUrl;
     QString backgroundColor;
+    int stageWidth = 0;
+    int stageHeight = 0;
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         bookUrl = asUrl.toString(QUrl::FullyEncoded);
         baseUrl = asUrl.resolved(QUrl(QStringLiteral("."))).toString(QUrl::FullyEncoded);
@@ -338,6 +345,8 @@ void RufflePlayer::Movie(const QString& path) {
         bookUrl = fileUrl(local);
         baseUrl = fileUrl(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
         backgroundColor = info.backgroundColor;
+        stageWidth = info.stageWidth;
+        stageHeight = info.stageHeight;
     }
     qCDebug(lcPlayer) << "movie" << bookUrl << "base" << baseUrl;
     traceMovieName_ = QFileInfo(QUrl(bookUrl).path()).fileName();
@@ -347,6 +356,8 @@ void RufflePlayer::Movie(const QString& path) {
     movie.insert(QStringLiteral("base"), baseUrl);
     movie.insert(QStringLiteral("scale"), scale_);
     movie.insert(QStringLiteral("backgroundColor"), backgroundColor);
+    movie.insert(QStringLiteral("stageWidth"), stageWidth);
+    movie.insert(QStringLiteral("stageHeight"), stageHeight);
     post(QJsonArray{QStringLiteral("load"), movie});
 }
 
@@ -499,6 +510,11 @@ void RufflePlayer::receiveCommands(const QJsonArray& commandsAndArgs) {
     while (!commands_.empty()) {
         const auto [command, args] = commands_.front();
         commands_.pop_front();
+        if (const auto print = printactions::fromCommand(command)) {
+            static const char* const areas[] = {"movie", "frame", "max"};
+            printAction(printactions::targetOf(args), QLatin1String(areas[static_cast<int>(print->area)]));
+            continue;
+        }
         if (!handler_) {
             continue;
         }
@@ -541,4 +557,119 @@ void RufflePlayer::openLink(const QUrl& url) {
     } else if (result != 0) { // 0: refused by the bound on starts, which says so itself
         debug_.line(QStringLiteral("[RufflePlayer] link not opened (%1): %2").arg(result).arg(shown));
     }
+}
+
+PagePrinter& RufflePlayer::printer() {
+    if (!printer_) {
+        printer_ = std::make_unique<PagePrinter>();
+    }
+    return *printer_;
+}
+
+// print(), printNum() and their bitmap forms: the target's picture is taken at once (the frame the movie
+// shows as it prints), then the reader chooses the printer. The movie plays on meanwhile.
+void RufflePlayer::printAction(const QString& target, const QString& area) {
+    if (printing_) {
+        debug_.line(
+            QStringLiteral("[RufflePlayer] print of %1 not started: a print is under way").arg(target));
+        return;
+    }
+    printing_ = true;
+    const QSizeF paper = printer().printableInches();
+    const QJsonObject request{
+        {QStringLiteral("token"), QStringLiteral("action")},
+        {QStringLiteral("pages"),
+         QJsonArray{QJsonObject{{QStringLiteral("target"), target}, {QStringLiteral("area"), area}}}},
+        {QStringLiteral("paper"),
+         QJsonObject{{QStringLiteral("width"), paper.width()}, {QStringLiteral("height"), paper.height()}}},
+        {QStringLiteral("dpi"), PagePrinter::kPictureDpi},
+    };
+    post(QJsonArray{QStringLiteral("capture"), request});
+}
+
+// PrintJob.start(): the page waits for this request's answer, the paper chosen, or fails when the reader
+// chose none.
+void RufflePlayer::startPrintJob(QWebEngineUrlRequestJob* job) {
+    if (printing_) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    printing_ = true;
+    QPointer<QWebEngineUrlRequestJob> request(job);
+    QTimer::singleShot(0, this, [this, request] {
+        QPointer<RufflePlayer> self(this);
+        const bool chosen = printer().choose(window());
+        if (!self) {
+            return;
+        }
+        printing_ = false;
+        if (!chosen) {
+            debug_.line(QStringLiteral("[RufflePlayer] print job not started (%1)").arg(printer().problem()));
+        }
+        if (!request) {
+            return;
+        }
+        if (!chosen) {
+            request->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* answer = new QBuffer(request);
+        answer->setData(QJsonDocument(printer().paper()).toJson(QJsonDocument::Compact));
+        request->reply("application/json", answer);
+    });
+}
+
+void RufflePlayer::printPages(const QString& token, const QJsonArray& pages, const QString& problem) {
+    const bool action = token == QLatin1String("action");
+    if (action) {
+        printing_ = false;
+    }
+    QList<QImage> images;
+    bool anything = false;
+    for (const auto& page : pages) {
+        images.append(QImage::fromData(QByteArray::fromBase64(page.toString().toLatin1()), "PNG"));
+        anything = anything || !images.constLast().isNull();
+    }
+    if (!problem.isEmpty() || !anything) {
+        debug_.line(QStringLiteral("[RufflePlayer] nothing printed (%1)")
+                        .arg(problem.isEmpty() ? QStringLiteral("the pages show nothing") : problem));
+        return;
+    }
+    if (printing_) {
+        debug_.line(QStringLiteral("[RufflePlayer] pages not printed: a print is under way"));
+        return;
+    }
+    printing_ = true;
+    QPointer<RufflePlayer> self(this);
+    if (action ? !printer().choose(window()) : !printer().chosen()) {
+        if (self) {
+            printing_ = false;
+            debug_.line(QStringLiteral("[RufflePlayer] nothing printed (%1)")
+                            .arg(action ? printer().problem() : QStringLiteral("no print job started")));
+        }
+        return;
+    }
+    if (!self) {
+        return;
+    }
+    const QString name = traceMovieName_.isEmpty() ? QStringLiteral("QORV EBook Viewer") : traceMovieName_;
+    const bool printed = printer().print(images, window(), name);
+    if (!self) {
+        return;
+    }
+    printing_ = false;
+    if (!printed) {
+        debug_.line(QStringLiteral("[RufflePlayer] print failed (%1)").arg(printer().problem()));
+        return;
+    }
+    // The resolution of the first page as it lies on the sheet.
+    const QSizeF inches = printer().printableInches();
+    const QSizeF first = QSizeF(images.constFirst().size());
+    const QSizeF onSheet = first.scaled(inches, Qt::KeepAspectRatio);
+    debug_.line(QStringLiteral("[RufflePlayer] printed %1 page(s) on %2 (%3 x %4 pixels, %5 dpi)")
+                    .arg(images.size())
+                    .arg(printer().printerName())
+                    .arg(first.width())
+                    .arg(first.height())
+                    .arg(qRound(first.width() / std::max(0.01, onSheet.width()))));
 }

@@ -10,10 +10,13 @@
 #include <QString>
 #include <QWidget>
 #include <deque>
+#include <memory>
 #include <utility>
 
 class DebugOutput;
+class PagePrinter;
 class PlayerPageHost;
+class QWebEngineUrlRequestJob;
 class QEventLoop;
 class QWebEnginePage;
 class QUrl;
@@ -91,6 +94,11 @@ private:
     bool filesPresent();
     void printTraces(const QJsonArray& lines);
     void openLink(const QUrl& url);
+    // Printing: a print action of the movie, its PrintJob's start(), and the pictures of the pages.
+    void printAction(const QString& target, const QString& area);
+    void startPrintJob(QWebEngineUrlRequestJob* job);
+    void printPages(const QString& token, const QJsonArray& pages, const QString& problem);
+    PagePrinter& printer();
 
     DebugOutput& debug_;
     QWebEngineView* view_;
@@ -122,4 +130,7 @@ private:
     QString traceWindow_ = QStringLiteral("main");
     bool traceWithMovieName_ = false;
     QString traceMovieName_;
+
+    std::unique_ptr<PagePrinter> printer_;
+    bool printing_ = false; // a print dialog is open or pages are on their way
 };

@@ -18,7 +18,7 @@ packages=(
     openbox xdotool xclip dbus-x11 ibus ibus-hangul
     xdg-utils shared-mime-info locales mount e2fsprogs
     qt6-l10n-tools qt6-translations-l10n lintian desktop-file-utils appstream dpkg-dev fakeroot
-    pulseaudio pulseaudio-utils sox ffmpeg
+    pulseaudio pulseaudio-utils sox ffmpeg cups cups-client poppler-utils
     nodejs npm chromium
     clang clang-format clang-tidy libclang-rt-dev llvm
 )

@@ -26,6 +26,7 @@ start_test_env() {
     start_test_window_manager
     start_test_input_method
     start_test_sound_server
+    start_test_printer
 }
 
 # A real EWMH window manager, so that windows get frames and the window manager's answers (states,
@@ -140,7 +141,50 @@ stop_test_sound_server() {
     unset QORV_PULSE_PID QORV_PULSE_DIR PULSE_SERVER PULSE_RUNTIME_PATH
 }
 
+# A printing system of our own: cupsd on a private socket with its files in a private folder, and one
+# queue, "qorvtest", the default, that takes the jobs as they are sent (PDF from Qt) and keeps each job's
+# document in the spool folder ($QORV_CUPS_SPOOL/d<job>-001). The programs under test reach it through
+# CUPS_SERVER. Without cupsd the printing tests skip.
+start_test_printer() {
+    if [ -n "${QORV_CUPS_PID:-}" ] && kill -0 "$QORV_CUPS_PID" 2>/dev/null; then return 0; fi
+    local cupsd=/usr/sbin/cupsd
+    [ -x "$cupsd" ] && command -v lpadmin >/dev/null ||
+        { echo "test-env: no cupsd, the printing tests will skip"; return 0; }
+    QORV_CUPS_DIR=$(mktemp -d "${TMPDIR:-/tmp}/qorv-cups.XXXXXX") || return 0
+    local d="$QORV_CUPS_DIR"
+    mkdir -p "$d/conf" "$d/spool" "$d/cache" "$d/state" "$d/tmp" "$d/log"
+    printf '%s\n' "Listen $d/socket" "LogLevel warn" "WebInterface No" "Browsing No" "DefaultAuthType None" \
+        "PreserveJobFiles Yes" "MaxJobs 0" \
+        "<Location />" "Order allow,deny" "Allow all" "</Location>" \
+        "<Policy default>" "<Limit All>" "Order allow,deny" "Allow all" "</Limit>" "</Policy>" >"$d/conf/cupsd.conf"
+    printf '%s\n' "ServerRoot $d/conf" "RequestRoot $d/spool" "TempDir $d/tmp" "CacheDir $d/cache" \
+        "StateDir $d/state" "ServerBin /usr/lib/cups" "DataDir /usr/share/cups" "AccessLog $d/log/access_log" \
+        "ErrorLog $d/log/error_log" "PageLog $d/log/page_log" "FileDevice Yes" >"$d/conf/cups-files.conf"
+    "$cupsd" -f -c "$d/conf/cupsd.conf" -s "$d/conf/cups-files.conf" >"$d/log/cupsd" 2>&1 &
+    QORV_CUPS_PID=$!
+    for _ in $(seq 100); do [ -S "$d/socket" ] && break; sleep 0.05; done
+    export CUPS_SERVER="$d/socket"
+    if ! lpadmin -p qorvtest -E -v file:///dev/null -m raw 2>/dev/null || ! lpadmin -d qorvtest; then
+        echo "test-env: cupsd did not start, the printing tests will skip:"
+        cat "$d/log/cupsd" "$d/log/error_log" 2>/dev/null
+        stop_test_printer
+        return 0
+    fi
+    export QORV_CUPS_SPOOL="$d/spool"
+    export QORV_TEST_PRINTER=qorvtest
+}
+
+stop_test_printer() {
+    if [ -n "${QORV_CUPS_PID:-}" ]; then
+        kill "$QORV_CUPS_PID" 2>/dev/null || true
+        wait "$QORV_CUPS_PID" 2>/dev/null || true
+    fi
+    if [ -n "${QORV_CUPS_DIR:-}" ]; then rm -rf "$QORV_CUPS_DIR"; fi
+    unset QORV_CUPS_PID QORV_CUPS_DIR CUPS_SERVER QORV_CUPS_SPOOL QORV_TEST_PRINTER
+}
+
 stop_test_env() {
+    stop_test_printer
     stop_test_sound_server
     stop_test_input_method
     stop_test_window_manager

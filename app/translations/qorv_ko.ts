@@ -168,4 +168,23 @@ The movies play in Ruffle, licensed under MIT or Apache-2.0.
         <translation>연결되어 있지 않음</translation>
     </message>
 </context>
+<context>
+    <name>PagePrinter</name>
+    <message>
+        <source>Print</source>
+        <translation>인쇄</translation>
+    </message>
+    <message>
+        <source>No printer is set up on this computer, or the printing system is not running.</source>
+        <translation>이 컴퓨터에 설정된 프린터가 없거나 인쇄 시스템이 실행되고 있지 않습니다.</translation>
+    </message>
+    <message>
+        <source>The page could not be printed: the printer %1 could not be reached.</source>
+        <translation>페이지를 인쇄하지 못했습니다: 프린터 %1에 연결할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The page could not be printed: the printing system did not take the job.</source>
+        <translation>페이지를 인쇄하지 못했습니다: 인쇄 시스템이 작업을 받지 않았습니다.</translation>
+    </message>
+</context>
 </TS>

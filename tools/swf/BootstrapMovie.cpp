@@ -93,6 +93,110 @@ void addCallback(Actions& a, const char* name) {
 
 const Function2 kBoot{.name = "", .params = {}, .localRegisters = 2};
 
+// kBootstrapBoundsCallback(path, area): where the clip named by path shows area (a rectangle of its own
+// coordinates, {xMin, yMin, xMax, yMax}; its own bounds when area is no object) on the stage, as
+// [xMin, yMin, xMax, yMax] in stage pixels; null when path names no clip.
+Actions bounds(const Function2& f) {
+    const Register path{f.paramRegister(0)};
+    const Register area{f.paramRegister(1)};
+    const Register clip{f.localRegister(0)};
+    const Register low{f.localRegister(1)};
+    const Register high{f.localRegister(2)};
+    Actions a;
+    const Label isClip = a.newLabel();
+    a.push(path).getVariable().storeRegister(clip.index).pop();
+    a.push(clip).typeOf().push("movieclip").strictEquals().if_(isClip);
+    a.push(Null{}).return_();
+    a.bind(isClip);
+    const Label haveArea = a.newLabel();
+    a.push(area).typeOf().push("object").strictEquals().if_(haveArea);
+    a.push({0, clip, "getBounds"}).callMethod().storeRegister(area.index).pop();
+    a.bind(haveArea);
+    // corner = {x: area[x], y: area[y]}; clip.localToGlobal(corner)
+    const auto corner = [&](Register point, const char* x, const char* y) {
+        a.push({"x", area, x}).getMember().push({"y", area, y}).getMember().push(2).initObject();
+        a.storeRegister(point.index).pop();
+        a.push({point, 1, clip, "localToGlobal"}).callMethod().pop();
+    };
+    corner(low, "xMin", "yMin");
+    corner(high, "xMax", "yMax");
+    a.push({high, "y"}).getMember().push({high, "x"}).getMember();
+    a.push({low, "y"}).getMember().push({low, "x"}).getMember();
+    a.push(4).initArray().return_();
+    return a;
+}
+
+// The PrintJob class of the books of version 7 and later (the engine's does nothing), which hands its
+// calls to the page: start() asks for the print dialog and takes over the paper the reader chose,
+// addPage() and send() only after a start() that answered true.
+//   _global.PrintJob = function () {};
+//   PrintJob.prototype.__qorv_page = ExternalInterface;
+//   start = function () { this.__qorv_started = false; var r = page.call(kBootstrapPrintStart);
+//                         if (typeof r != "object") return false; this.paperWidth = r.paperWidth; ...
+//                         this.__qorv_started = true; return true; }
+//   addPage = function (target, area, options, frame) { if (!this.__qorv_started) return false;
+//                         return page.call(kBootstrapPrintAdd, String(target), area, options, frame) ===
+//                         true; }
+//   send = function () { if (!this.__qorv_started) return false; this.__qorv_started = false;
+//                        page.call(kBootstrapPrintSend); }
+void definePrintJob(Actions& a, Register proto) {
+    a.push({"_global"}).getVariable().push("PrintJob").defineFunction2(Function2{}, Actions{});
+    a.storeRegister(proto.index).setMember();
+    a.push(proto).push("prototype").getMember().storeRegister(proto.index).pop();
+    a.push({proto, "__qorv_page"});
+    pushExternalInterface(a);
+    a.setMember();
+
+    const Function2 method{
+        .name = "", .params = {}, .localRegisters = 1, .preloadThis = true, .suppressThis = false};
+    const Register self{1};
+    const auto callPage = [&](Actions& body, const char* function, int arguments) {
+        body.push({function, arguments + 1, self, "__qorv_page"}).getMember().push("call").callMethod();
+    };
+    const auto returnUnlessStarted = [&](Actions& body) {
+        const Label started = body.newLabel();
+        body.push({self, "__qorv_started"}).getMember().if_(started);
+        body.push(false).return_();
+        body.bind(started);
+    };
+
+    Actions start;
+    const Register answer{method.localRegister(0)};
+    start.push({self, "__qorv_started", false}).setMember();
+    callPage(start, kBootstrapPrintStart, 0);
+    start.storeRegister(answer.index).pop();
+    const Label chosen = start.newLabel();
+    start.push(answer).typeOf().push("object").strictEquals().if_(chosen);
+    start.push(false).return_();
+    start.bind(chosen);
+    for (const char* field : {"paperWidth", "paperHeight", "pageWidth", "pageHeight", "orientation"}) {
+        start.push({self, field, answer, field}).getMember().setMember();
+    }
+    start.push({self, "__qorv_started", true}).setMember();
+    start.push(true).return_();
+    a.push({proto, "start"}).defineFunction2(method, start).setMember();
+
+    const Function2 addPageFunction{.name = "",
+                                    .params = {"target", "area", "options", "frame"},
+                                    .preloadThis = true,
+                                    .suppressThis = false};
+    Actions addPage;
+    returnUnlessStarted(addPage);
+    addPage.push({Register{addPageFunction.paramRegister(3)}, Register{addPageFunction.paramRegister(2)},
+                  Register{addPageFunction.paramRegister(1)}, Register{addPageFunction.paramRegister(0)}});
+    addPage.toString();
+    callPage(addPage, kBootstrapPrintAdd, 4);
+    addPage.push(true).strictEquals().return_();
+    a.push({proto, "addPage"}).defineFunction2(addPageFunction, addPage).setMember();
+
+    Actions send;
+    returnUnlessStarted(send);
+    send.push({self, "__qorv_started", false}).setMember();
+    callPage(send, kBootstrapPrintSend, 0);
+    send.pop();
+    a.push({proto, "send"}).defineFunction2(method, send).setMember();
+}
+
 // Called once in the first frame.
 Actions boot() {
     const Register i{kBoot.localRegister(0)};
@@ -129,6 +233,11 @@ Actions boot() {
     getBody.push(Register{get.paramRegister(0)}).getVariable().return_();
     a.defineFunction2(get, getBody);
     addCallback(a, kBootstrapGetCallback);
+
+    Function2 boundsFunction{.name = "", .params = {"path", "area"}, .localRegisters = 3};
+    a.defineFunction2(boundsFunction, bounds(boundsFunction));
+    addCallback(a, kBootstrapBoundsCallback);
+    definePrintJob(a, i);
 
     // listener.onLoadComplete = handOver; var loader = new MovieClipLoader(); loader.addListener(listener);
     // if (__qorv_book) loader.loadClip(__qorv_book, 0);

@@ -7,7 +7,10 @@
 // The fixed movie the player starts with. It gives the page the variable access Ruffle lacks, through
 // ExternalInterface callbacks that outlive the book replacing _level0:
 //   kBootstrapSetCallback(name, value) sets a variable and answers true;
-//   kBootstrapGetCallback(name) answers a variable's value.
+//   kBootstrapGetCallback(name) answers a variable's value;
+//   kBootstrapBoundsCallback(path, area) answers where a clip shows on the stage.
+// It also gives the books of version 7 and later a PrintJob class that hands its calls to the page's
+// functions kBootstrapPrintStart, kBootstrapPrintAdd and kBootstrapPrintSend.
 // Then it loads the book whose URL the page passes as the FlashVars variable kBootstrapBookVariable into
 // _level0 (without that variable it only waits), and stops.
 //
@@ -22,6 +25,10 @@ namespace swf {
 
 inline constexpr const char* kBootstrapSetCallback = "__qorv_set";
 inline constexpr const char* kBootstrapGetCallback = "__qorv_get";
+inline constexpr const char* kBootstrapBoundsCallback = "__qorv_bounds";
+inline constexpr const char* kBootstrapPrintStart = "qorv.printStart";
+inline constexpr const char* kBootstrapPrintAdd = "qorv.printAdd";
+inline constexpr const char* kBootstrapPrintSend = "qorv.printSend";
 inline constexpr const char* kBootstrapHandedOverFunction = "qorv.handedOver";
 inline constexpr const char* kBootstrapBookVariable = "__qorv_book";
 inline constexpr const char* kBootstrapProbeClip = "__qorv_probe";

@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Printing through the real viewer onto the test environment's own printing system (a CUPS server with
+// one queue that keeps each job's document): a book's print actions and its PrintJob open the print
+// dialog, answered through the X server as a reader answers it, and the job that arrives in the queue
+// shows the book's page, colours at their places; the book plays on after each print, and a cancelled
+// dialog prints nothing.
+#include "Desktop.h"
+#include "tools/swf/SwfWriter.h"
+#include "unit/fakes/EventLoopWait.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace desktop;
+
+namespace {
+
+const QColor kRed{0xE0, 0x20, 0x20};
+const QColor kBlue{0x20, 0x40, 0xD0};
+
+// A white stage of 400 x 300 whose left half is red and right half blue. The first frame sets a variable
+// and runs `print`; the second reports the variable ("after") and stops: a book that is wiped or restarted
+// by its print action never sends it.
+std::vector<std::uint8_t> printMovie(const swf::Actions& print) {
+    swf::SwfWriter movie(swf::Stage{400, 300, 30.0, 8});
+    movie.setBackgroundColor(swf::Color::rgb(0xFFFFFF));
+    const std::uint16_t halves =
+        movie.defineShape({{swf::Rect::pixels(0, 0, 200, 300), swf::Color::rgb(0xE02020)},
+                           {swf::Rect::pixels(200, 0, 200, 300), swf::Color::rgb(0x2040D0)}});
+    movie.placeObject({.depth = 1, .characterId = halves});
+    swf::Actions first;
+    first.push({"kept", "yes"}).setVariable();
+    first.append(print);
+    first.fscommand("printing", "");
+    movie.doAction(first);
+    movie.showFrame();
+    swf::Actions second;
+    second.fscommand("after", [](swf::Actions& a) { a.push("kept").getVariable(); });
+    second.stop();
+    movie.doAction(second);
+    movie.showFrame();
+    return movie.finish();
+}
+
+bool printerReady() {
+    return !qEnvironmentVariable("QORV_TEST_PRINTER").isEmpty() &&
+           !qEnvironmentVariable("QORV_CUPS_SPOOL").isEmpty();
+}
+
+// The documents of the jobs the queue has taken, oldest first.
+QStringList jobFiles() {
+    QDir spool(qEnvironmentVariable("QORV_CUPS_SPOOL"));
+    QStringList files;
+    for (const QString& name : spool.entryList({"d*-001"}, QDir::Files, QDir::Name)) {
+        files << spool.filePath(name);
+    }
+    return files;
+}
+
+// Waits until the queue holds `count` more job documents than `before`, each written whole.
+QStringList waitJobs(qsizetype before, qsizetype count) {
+    QStringList files;
+    (void)testwait::waitFor(
+        [&] {
+            files = jobFiles();
+            if (files.size() < before + count) {
+                return false;
+            }
+            QFile last(files.constLast());
+            return last.open(QIODevice::ReadOnly) && last.readAll().trimmed().endsWith("%%EOF");
+        },
+        kStepMs);
+    return files.mid(before);
+}
+
+int pageCount(const QString& pdf) {
+    const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    const QRegularExpressionMatch found = pages.match(run("pdfinfo", {pdf}));
+    return found.hasMatch() ? found.captured(1).toInt() : -1;
+}
+
+// A page of the job as a picture, 40 pixels to the inch.
+QImage pageImage(const QString& pdf, int page) {
+    QTemporaryDir dir;
+    const QString out = dir.path() + "/page";
+    run("pdftoppm", {"-r", "40", "-png", "-f", QString::number(page), "-l", QString::number(page),
+                     "-singlefile", pdf, out});
+    return QImage(out + ".png");
+}
+
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+           std::abs(a.blue() - b.blue()) < 40;
+}
+
+// The lowest resolution of the pictures in the job, as pdfimages lists them (x-ppi, y-ppi).
+int lowestImageDpi(const QString& pdf) {
+    int lowest = -1;
+    const QStringList lines = run("pdfimages", {"-list", pdf}).split('\n');
+    for (const QString& line : lines.mid(2)) {
+        const QStringList fields = line.simplified().split(' ');
+        if (fields.size() >= 14) {
+            const int dpi = std::min(fields.at(12).toInt(), fields.at(13).toInt());
+            lowest = lowest < 0 ? dpi : std::min(lowest, dpi);
+        }
+    }
+    return lowest;
+}
+
+// printNum(level, mode) and print(target, mode) as the authoring tool writes them: a link into the level.
+swf::Actions printLink(const std::string& url, const std::string& target, bool constant) {
+    swf::Actions a;
+    if (constant) {
+        a.getUrl(url, target);
+    } else {
+        a.push({url, target}).getUrl2();
+    }
+    return a;
+}
+
+} // namespace
+
+// Each print action: the dialog opens over the window, Print sends one job whose page shows the stage
+// (red left, blue right, aspect kept) at 150 dpi or more, and the book is still there and plays on with
+// its variables.
+TEST(PrintE2E, PrintActionsPrintThePageAndTheBookPlaysOn) {
+    if (!printerReady()) {
+        GTEST_SKIP() << "no test printer (test-env.sh starts one with cupsd)";
+    }
+    const struct {
+        const char* name;
+        swf::Actions print;
+    } cases[] = {
+        {"printNum(0, \"bmovie\")", printLink("print:#bmovie", "_level0", false)},
+        {"print with a constant level", printLink("print:#bmovie", "_level0", true)},
+        {"printAsBitmap(_root, \"bframe\")", printLink("printasbitmap:#bframe", "_level0", false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shelf shelf;
+        shelf.writeBook(printMovie(c.print), "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
+        const qsizetype before = jobFiles().size();
+        ASSERT_TRUE(shelf.start(mainLine("printing", ""))) << shelf.log().toStdString();
+        ASSERT_TRUE(shelf.waitLine(mainLine("after", "yes"))) << shelf.log().toStdString();
+        const QString dialog = shelf.window("Print");
+        ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+        screenshot(QStringLiteral("print-dialog"));
+        ASSERT_TRUE(Shelf::answer(dialog));
+        const QStringList jobs = waitJobs(before, 1);
+        ASSERT_EQ(jobs.size(), 1) << shelf.log().toStdString();
+        EXPECT_EQ(pageCount(jobs.at(0)), 1);
+        const QImage page = pageImage(jobs.at(0), 1);
+        ASSERT_FALSE(page.isNull());
+        // The stage fills the printable width of the A4 sheet, centred from top to bottom.
+        const int middle = page.height() / 2;
+        EXPECT_TRUE(near(page.pixelColor(page.width() * 3 / 10, middle), kRed))
+            << page.pixelColor(page.width() * 3 / 10, middle).name().toStdString();
+        EXPECT_TRUE(near(page.pixelColor(page.width() * 7 / 10, middle), kBlue))
+            << page.pixelColor(page.width() * 7 / 10, middle).name().toStdString();
+        EXPECT_TRUE(near(page.pixelColor(page.width() / 2, page.height() / 10), Qt::white));
+        EXPECT_GE(lowestImageDpi(jobs.at(0)), 150);
+        EXPECT_FALSE(shelf.waitLineStartingWith("[RufflePlayer] printed 1 page(s) on qorvtest").isEmpty())
+            << shelf.log().toStdString();
+        // Still the book, still playing: the first frame never ran again.
+        EXPECT_EQ(shelf.log().count(mainLine("printing", "")), 1) << shelf.log().toStdString();
+        shelf.stop();
+    }
+}
+
+// A movie's PrintJob: start() answers true with the paper chosen, two addPage() calls make one job of two
+// pages (the whole stage, then the part the movie names: the red half); a cancelled start() answers false,
+// addPage() and send() then do nothing, and no job arrives.
+TEST(PrintE2E, PrintJobSendsItsPagesAsOneJob) {
+    if (!printerReady()) {
+        GTEST_SKIP() << "no test printer (test-env.sh starts one with cupsd)";
+    }
+    swf::Actions job;
+    job.push({"pj", 0, "PrintJob"}).newObject().setVariable();
+    job.push("ok").push({0, "pj"}).getVariable().push("start").callMethod().setVariable();
+    job.fscommand("started", [](swf::Actions& a) {
+        a.push("ok").getVariable().toString().push("|").add2();
+        a.push("pj").getVariable().push("paperWidth").getMember().add2().push("|").add2();
+        a.push("pj").getVariable().push("orientation").getMember().add2();
+    });
+    job.push("first").push({0, 1, "pj"}).getVariable().push("addPage").callMethod().setVariable();
+    job.push("second").push({"xMin", 0, "xMax", 200, "yMin", 0, "yMax", 300, 4}).initObject();
+    job.push({"_level0", 2, "pj"}).getVariable().push("addPage").callMethod().setVariable();
+    job.push({0, "pj"}).getVariable().push("send").callMethod().pop();
+    job.fscommand("added", [](swf::Actions& a) {
+        a.push("first").getVariable().toString().push("|").add2().push("second").getVariable().add2();
+    });
+
+    Shelf shelf;
+    shelf.writeBook(printMovie(job), "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
+    qsizetype before = jobFiles().size();
+    ASSERT_TRUE(shelf.launch());
+    const QString dialog = shelf.window("Print", kStartMs);
+    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+    ASSERT_TRUE(Shelf::answer(dialog));
+    ASSERT_TRUE(shelf.waitLine(mainLine("started", "true|595|portrait"))) << shelf.log().toStdString();
+    ASSERT_TRUE(shelf.waitLine(mainLine("added", "true|true"))) << shelf.log().toStdString();
+    ASSERT_TRUE(shelf.waitLine(mainLine("after", "yes"))) << shelf.log().toStdString();
+    QStringList jobs = waitJobs(before, 1);
+    ASSERT_EQ(jobs.size(), 1) << shelf.log().toStdString();
+    ASSERT_EQ(pageCount(jobs.at(0)), 2);
+    const QImage whole = pageImage(jobs.at(0), 1);
+    const QImage half = pageImage(jobs.at(0), 2);
+    EXPECT_TRUE(near(whole.pixelColor(whole.width() * 3 / 10, whole.height() / 2), kRed));
+    EXPECT_TRUE(near(whole.pixelColor(whole.width() * 7 / 10, whole.height() / 2), kBlue));
+    // The red half alone, its height filling the sheet's printable height: red across the middle.
+    for (const int x : {half.width() * 3 / 10, half.width() / 2, half.width() * 7 / 10}) {
+        EXPECT_TRUE(near(half.pixelColor(x, half.height() / 2), kRed))
+            << x << " " << half.pixelColor(x, half.height() / 2).name().toStdString();
+    }
+    shelf.stop();
+
+    // Cancelled: start() is false, the pages are refused, nothing is printed, the book plays on.
+    Shelf cancelled;
+    cancelled.writeBook(printMovie(job), "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
+    before = jobFiles().size();
+    ASSERT_TRUE(cancelled.launch());
+    const QString second = cancelled.window("Print", kStartMs);
+    ASSERT_FALSE(second.isEmpty()) << cancelled.log().toStdString();
+    ASSERT_TRUE(Shelf::dismiss(second));
+    ASSERT_TRUE(cancelled.waitLine(mainLine("added", "false|false"))) << cancelled.log().toStdString();
+    EXPECT_TRUE(cancelled.waitLine(mainLine("after", "yes"))) << cancelled.log().toStdString();
+    EXPECT_FALSE(cancelled.lines().filter(QRegularExpression("^started: true")).size() > 0);
+    EXPECT_EQ(jobFiles().size(), before);
+}
+
+// A print action whose dialog the reader cancels prints nothing; the book plays on.
+TEST(PrintE2E, CancelledPrintActionPrintsNothing) {
+    if (!printerReady()) {
+        GTEST_SKIP() << "no test printer (test-env.sh starts one with cupsd)";
+    }
+    Shelf shelf;
+    shelf.writeBook(printMovie(printLink("print:#bmovie", "_level0", false)),
+                    "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
+    const qsizetype before = jobFiles().size();
+    ASSERT_TRUE(shelf.start(mainLine("printing", ""))) << shelf.log().toStdString();
+    ASSERT_TRUE(shelf.waitLine(mainLine("after", "yes"))) << shelf.log().toStdString();
+    const QString dialog = shelf.window("Print");
+    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+    ASSERT_TRUE(Shelf::dismiss(dialog));
+    EXPECT_TRUE(shelf.waitLine("[RufflePlayer] nothing printed (cancelled)")) << shelf.log().toStdString();
+    EXPECT_EQ(jobFiles().size(), before);
+}
+
+// Without a printing system the reader is told so, in Korean under a Korean locale, instead of an empty
+// dialog; nothing is printed and the book plays on.
+TEST(PrintE2E, NoPrinterIsSaidInTheReadersLanguage) {
+    Shelf shelf;
+    shelf.setLanguage("ko_KR.UTF-8");
+    shelf.writeBook(printMovie(printLink("print:#bmovie", "_level0", false)),
+                    "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QFile::encodeName(shelf.root() + "/no-cups-here"));
+    const bool started = shelf.start(mainLine("printing", ""));
+    qputenv("CUPS_SERVER", server);
+    if (server.isEmpty()) {
+        qunsetenv("CUPS_SERVER");
+    }
+    ASSERT_TRUE(started) << shelf.log().toStdString();
+    const QString box = shelf.window(QStringLiteral("인쇄"));
+    ASSERT_FALSE(box.isEmpty()) << shelf.log().toStdString();
+    screenshot(QStringLiteral("print-no-printer-ko"));
+    ASSERT_TRUE(Shelf::answer(box));
+    EXPECT_TRUE(shelf.waitLine("[RufflePlayer] nothing printed (no printer)")) << shelf.log().toStdString();
+    EXPECT_TRUE(shelf.waitLine(mainLine("after", "yes"))) << shelf.log().toStdString();
+}
