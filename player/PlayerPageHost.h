@@ -33,6 +33,8 @@ public slots:
     void printCaptured(const QString& token, const QJsonArray& pages, const QString& problem) {
         emit captured(token, pages, problem);
     }
+    // The reader chose Print in the player's menu.
+    void menuPrint() { emit printChosen(); }
     // The body of a POST the page is about to ask the host to send; answers the token that names it.
     QString keepBody(const QString& base64) {
         return PlayerWebProfile::instance().network().keepBody(QByteArray::fromBase64(base64.toLatin1()));
@@ -48,4 +50,5 @@ signals:
     void menu(const QString& items);
     void link(const QString& url);
     void captured(const QString& token, const QJsonArray& pages, const QString& problem);
+    void printChosen();
 };

@@ -200,6 +200,10 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
             [this](const QString& text) { debug_.line(QStringLiteral("[RufflePlayer] ") + text); });
     connect(host_, &PlayerPageHost::link, this, [this](const QString& url) { openLink(QUrl(url)); });
     connect(host_, &PlayerPageHost::captured, this, &RufflePlayer::printPages, Qt::QueuedConnection);
+    // The menu's Print: the frame shown, the whole stage.
+    connect(
+        host_, &PlayerPageHost::printChosen, this,
+        [this] { printAction(QStringLiteral("_level0"), QStringLiteral("movie")); }, Qt::QueuedConnection);
     connect(host_, &PlayerPageHost::menu, this,
             [](const QString& items) { qCDebug(lcDialogs).noquote() << "menu" << items; });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,

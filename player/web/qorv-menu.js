@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's context menu as books were made for: the movie's own items (ContextMenu.customItems) at the
-// top, then the player's items that make sense in a book (play, rewind, forward and back, quality; cut,
-// copy and paste over a text field), in the language Ruffle speaks for the reader. Nothing else of Ruffle's
+// top, then the player's items that make sense in a book (zoom in, zoom out and show all, play, rewind,
+// forward and back, quality, print; cut, copy and paste over a text field), in the reader's language. Nothing else of Ruffle's
 // menu: no full screen, no volume, no debug information, no save manager, no link to Ruffle's site, no
 // download of the movie. Escape closes the menu.
 //
@@ -33,6 +33,16 @@
     const textItems = ["cut", "copy", "paste", "delete", "select-all"];
     const playerGroups = [["play"], ["rewind"], ["forward", "back"], ["quality-low", "quality-medium", "quality-high"]];
     let shown = null; // the player whose menu was listed last
+    let pressedAt = { x: 0, y: 0 }; // where the reader asked for the menu, in the page's coordinates
+    window.addEventListener("contextmenu", (event) => {
+        pressedAt = { x: event.clientX, y: event.clientY };
+    }, true);
+
+    // The player's own items the engine does not have, in the reader's language (Flash's words).
+    const korean = /^ko\b/i.test(navigator.language);
+    const ownCaptions = korean
+        ? { zoomIn: "확대", zoomOut: "축소", showAll: "모두 표시", print: "인쇄..." }
+        : { zoomIn: "Zoom In", zoomOut: "Zoom Out", showAll: "Show All", print: "Print..." };
 
     function isItem(item, key) {
         return captions !== null && Array.isArray(captions[key]) && captions[key].includes(item.caption);
@@ -74,7 +84,27 @@
         };
         for (let i = ownItems; i < listed.length; ++i) add(i);
         separate();
+        // Over a text field the menu is the field's; elsewhere the player's zoom items come first and
+        // Print last, unless the movie turned them off (builtInItems.zoom, .print; hideBuiltInItems()).
+        const player = window.qorv;
+        const overText = captions !== null && groupAt(listed, 0, textItems);
+        const zoomOn = !overText && player && player.builtInItem("zoom");
+        const printOn = !overText && player && player.builtInItem("print");
+        if (zoomOn) {
+            const at = pressedAt;
+            const zoomItem = (text, kind, enabled) =>
+                items.push({ text, onClick: async () => player.menuZoom(kind, at.x, at.y), enabled, checked: false });
+            const scale = player.zoomScale();
+            zoomItem(ownCaptions.zoomIn, "in", scale < 16);
+            zoomItem(ownCaptions.zoomOut, "out", scale > 1);
+            zoomItem(ownCaptions.showAll, "all", scale > 1);
+            separate();
+        }
         for (let i = 0; i < ownItems; ++i) add(i);
+        if (printOn) {
+            separate();
+            items.push({ text: ownCaptions.print, onClick: async () => player.menuPrint(), enabled: true, checked: false });
+        }
         if (items.length > 0 && items[items.length - 1] === null) items.pop();
         // Ruffle shows the menu after asking; an empty one is closed before it is ever drawn.
         if (items.length === 0) {

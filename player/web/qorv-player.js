@@ -451,23 +451,115 @@ window.qorv = (() => {
     function nextFrame() {
         return new Promise((resolve) => requestAnimationFrame(() => resolve()));
     }
+    // The device pixel ratio the engine reads each frame, raised for a zoomed stage (so that it stays sharp)
+    // and for the frame a print is taken from. The page's own property is put back when neither is on.
+    const ratioScales = { zoom: 1, capture: 1 };
+    const nativeRatio = (() => {
+        for (let owner = window; owner; owner = Object.getPrototypeOf(owner)) {
+            const descriptor = Object.getOwnPropertyDescriptor(owner, "devicePixelRatio");
+            if (descriptor) return { owner, descriptor };
+        }
+        return null;
+    })();
+    function realRatio() {
+        if (!nativeRatio) return 1;
+        const { descriptor } = nativeRatio;
+        const value = descriptor.get ? descriptor.get.call(window) : descriptor.value;
+        return Number(value) > 0 ? Number(value) : 1;
+    }
+    function setRatio(kind, scale) {
+        ratioScales[kind] = scale;
+        const total = ratioScales.zoom * ratioScales.capture;
+        if (total !== 1) {
+            Object.defineProperty(window, "devicePixelRatio", { configurable: true, get: () => realRatio() * total });
+        } else if (nativeRatio && nativeRatio.owner === window) {
+            Object.defineProperty(window, "devicePixelRatio", nativeRatio.descriptor);
+        } else {
+            delete window.devicePixelRatio;
+        }
+    }
+    function ratioBound(canvas, base) {
+        return Math.sqrt(maxCapturePixels / Math.max(1, canvas.clientWidth * canvas.clientHeight * base * base));
+    }
     // Draws the stage again at `ratio` times the canvas's resolution (or as near as the size bound lets)
     // and calls take(canvas, ratioUsed) in the frame it has been drawn in.
     async function drawnAt(canvas, ratio, take) {
         const base = window.devicePixelRatio;
-        const bound = Math.sqrt(maxCapturePixels / Math.max(1, canvas.clientWidth * canvas.clientHeight * base * base));
-        const used = Math.max(1, Math.min(ratio, bound));
+        const used = Math.max(1, Math.min(ratio, ratioBound(canvas, base)));
         const wanted = Math.floor(canvas.clientWidth * base * used);
-        if (used > 1) Object.defineProperty(window, "devicePixelRatio", { configurable: true, get: () => base * used });
+        if (used > 1) setRatio("capture", used);
         try {
             // The engine sees the new ratio at its next frame, resizes its canvas and draws it at once; a
             // suspended or hidden player does not, and is taken as it is.
             for (let i = 0; i < 60 && used > 1 && canvas.width !== wanted; ++i) await nextFrame();
             return take(canvas, canvas.width === wanted ? base * used : canvas.width / Math.max(1, canvas.clientWidth));
         } finally {
-            delete window.devicePixelRatio;
+            setRatio("capture", 1);
         }
     }
+
+    // ---- zoom, as the player's menu has it: the stage's picture is enlarged around the point the reader
+    // right-clicked, at most 16 times, and moved with the mouse wheel (with Shift across); the movie's
+    // stage, its size and its mouse coordinates stay what they are unzoomed, and clicks reach it where the
+    // reader sees things (the engine takes mouse positions in the canvas's own coordinates).
+    const maxZoom = 16;
+    let zoom = { scale: 1, x: 0, y: 0 };
+    function zoomed() {
+        return zoom.scale > 1;
+    }
+    function applyZoom() {
+        const canvas = movieCanvas();
+        if (!canvas) return;
+        const width = canvas.clientWidth;
+        const height = canvas.clientHeight;
+        zoom.x = Math.min(0, Math.max(width - width * zoom.scale, zoom.x));
+        zoom.y = Math.min(0, Math.max(height - height * zoom.scale, zoom.y));
+        canvas.style.transformOrigin = "0 0";
+        canvas.style.transform = zoomed() ? `translate(${zoom.x}px, ${zoom.y}px) scale(${zoom.scale})` : "";
+        setRatio("zoom", Math.max(1, Math.min(zoom.scale, ratioBound(canvas, realRatio()))));
+    }
+    function zoomAt(factor, clientX, clientY) {
+        const canvas = movieCanvas();
+        if (!canvas) return;
+        const box = canvas.parentElement ? canvas.parentElement.getBoundingClientRect() : { left: 0, top: 0 };
+        const x = clientX - box.left;
+        const y = clientY - box.top;
+        const next = Math.max(1, Math.min(maxZoom, zoom.scale * factor));
+        // The stage point under the reader's pointer stays under it.
+        zoom = { scale: next, x: x - ((x - zoom.x) / zoom.scale) * next, y: y - ((y - zoom.y) / zoom.scale) * next };
+        applyZoom();
+    }
+    function showAll() {
+        zoom = { scale: 1, x: 0, y: 0 };
+        applyZoom();
+    }
+    window.addEventListener("wheel", (event) => {
+        if (!zoomed()) return;
+        event.preventDefault();
+        event.stopImmediatePropagation();
+        const across = event.shiftKey && event.deltaX === 0;
+        zoom.x -= across ? event.deltaY : event.deltaX;
+        zoom.y -= across ? 0 : event.deltaY;
+        applyZoom();
+    }, { capture: true, passive: false });
+    window.addEventListener("resize", () => {
+        if (zoomed()) applyZoom();
+    });
+
+    // Whether the movie left a built-in item of its menu on (ContextMenu.builtInItems: "zoom", "print").
+    function builtInItem(name) {
+        if (!movie || movie.state !== "playing") return false;
+        return String(callMovie("__qorv_get", "_level0.menu.builtInItems." + name)) !== "false";
+    }
+    function menuZoom(kind, clientX, clientY) {
+        if (kind === "in") zoomAt(2, clientX, clientY);
+        else if (kind === "out") zoomAt(0.5, clientX, clientY);
+        else showAll();
+    }
+    function menuPrint() {
+        if (host) host.menuPrint();
+    }
+
     // pages: [{target, area, job}]; paper: the printable part of the sheet in inches; dpi wanted.
     async function capture(token, pages, paper, dpi) {
         const canvas = movieCanvas();
@@ -588,6 +680,8 @@ window.qorv = (() => {
     function unload() {
         if (movie && movie.element) movie.element.remove();
         movie = null;
+        zoom = { scale: 1, x: 0, y: 0 };
+        setRatio("zoom", 1);
         hideProblem();
         showLoading(false);
     }
@@ -811,6 +905,7 @@ window.qorv = (() => {
         });
     });
 
-    return { post, missing, handedOver, printStart, printAdd, printSend,
+    return { post, missing, handedOver, printStart, printAdd, printSend, builtInItem, menuZoom, menuPrint,
+             zoomScale: () => zoom.scale,
              menuShown: (items) => host && host.menuShown(items) };
 })();

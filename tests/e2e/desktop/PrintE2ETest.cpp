@@ -35,6 +35,16 @@ std::vector<std::uint8_t> printMovie(const swf::Actions& print) {
         movie.defineShape({{swf::Rect::pixels(0, 0, 200, 300), swf::Color::rgb(0xE02020)},
                            {swf::Rect::pixels(200, 0, 200, 300), swf::Color::rgb(0x2040D0)}});
     movie.placeObject({.depth = 1, .characterId = halves});
+    // The whole stage is a button that sends "clicked" with the mouse's stage coordinates.
+    swf::Button stage;
+    stage.records.push_back({halves, 1, swf::kButtonHit, {}});
+    swf::Actions clicked;
+    clicked.fscommand("clicked", [](swf::Actions& a) {
+        a.push("_root").getVariable().push("_xmouse").getMember().push("|").add2();
+        a.push("_root").getVariable().push("_ymouse").getMember().add2();
+    });
+    stage.actions.push_back({swf::kOnRelease, clicked});
+    movie.placeObject({.depth = 2, .characterId = movie.defineButton(stage)});
     swf::Actions first;
     first.push({"kept", "yes"}).setVariable();
     first.append(print);
@@ -125,6 +135,30 @@ swf::Actions printLink(const std::string& url, const std::string& target, bool c
     return a;
 }
 
+// _root.menu = new ContextMenu() with every built-in item but Print turned off.
+swf::Actions onlyPrintInTheMenu() {
+    swf::Actions a;
+    a.push("_root").getVariable().push("menu").push({0, "ContextMenu"}).newObject().setMember();
+    for (const char* name : {"zoom", "quality", "play", "loop", "rewind", "forward_back", "save"}) {
+        a.push("_root").getVariable().push("menu").getMember().push("builtInItems").getMember();
+        a.push({name, false}).setMember();
+    }
+    return a;
+}
+
+// Checks that the job's single page shows the stage: red left, blue right, white above.
+void expectStagePage(const QString& pdf) {
+    EXPECT_EQ(pageCount(pdf), 1);
+    const QImage page = pageImage(pdf, 1);
+    ASSERT_FALSE(page.isNull());
+    const int middle = page.height() / 2;
+    EXPECT_TRUE(near(page.pixelColor(page.width() * 3 / 10, middle), kRed))
+        << page.pixelColor(page.width() * 3 / 10, middle).name().toStdString();
+    EXPECT_TRUE(near(page.pixelColor(page.width() * 7 / 10, middle), kBlue))
+        << page.pixelColor(page.width() * 7 / 10, middle).name().toStdString();
+    EXPECT_TRUE(near(page.pixelColor(page.width() / 2, page.height() / 10), Qt::white));
+}
+
 } // namespace
 
 // Each print action: the dialog opens over the window, Print sends one job whose page shows the stage
@@ -155,16 +189,8 @@ TEST(PrintE2E, PrintActionsPrintThePageAndTheBookPlaysOn) {
         ASSERT_TRUE(Shelf::answer(dialog));
         const QStringList jobs = waitJobs(before, 1);
         ASSERT_EQ(jobs.size(), 1) << shelf.log().toStdString();
-        EXPECT_EQ(pageCount(jobs.at(0)), 1);
-        const QImage page = pageImage(jobs.at(0), 1);
-        ASSERT_FALSE(page.isNull());
         // The stage fills the printable width of the A4 sheet, centred from top to bottom.
-        const int middle = page.height() / 2;
-        EXPECT_TRUE(near(page.pixelColor(page.width() * 3 / 10, middle), kRed))
-            << page.pixelColor(page.width() * 3 / 10, middle).name().toStdString();
-        EXPECT_TRUE(near(page.pixelColor(page.width() * 7 / 10, middle), kBlue))
-            << page.pixelColor(page.width() * 7 / 10, middle).name().toStdString();
-        EXPECT_TRUE(near(page.pixelColor(page.width() / 2, page.height() / 10), Qt::white));
+        expectStagePage(jobs.at(0));
         EXPECT_GE(lowestImageDpi(jobs.at(0)), 150);
         EXPECT_FALSE(shelf.waitLineStartingWith("[RufflePlayer] printed 1 page(s) on qorvtest").isEmpty())
             << shelf.log().toStdString();
@@ -274,4 +300,66 @@ TEST(PrintE2E, NoPrinterIsSaidInTheReadersLanguage) {
     ASSERT_TRUE(Shelf::answer(box));
     EXPECT_TRUE(shelf.waitLine("[RufflePlayer] nothing printed (no printer)")) << shelf.log().toStdString();
     EXPECT_TRUE(shelf.waitLine(mainLine("after", "yes"))) << shelf.log().toStdString();
+}
+
+// The player's menu has Print (the movie turned every other built-in item off): it prints the stage as
+// shown, and afterwards the movie's clicks land where the reader clicks (the page's drawing resolution is
+// back to the screen's).
+TEST(PrintE2E, TheMenusPrintPrintsTheStage) {
+    if (!printerReady()) {
+        GTEST_SKIP() << "no test printer (test-env.sh starts one with cupsd)";
+    }
+    Shelf shelf;
+    shelf.writeBook(printMovie(onlyPrintInTheMenu()),
+                    "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
+    const qsizetype before = jobFiles().size();
+    ASSERT_TRUE(shelf.start(mainLine("printing", ""))) << shelf.log().toStdString();
+    const QString id = shelf.window("Print Book");
+    ASSERT_FALSE(id.isEmpty());
+    StepBook geometry; // 400 x 300
+    const QPoint pressed = onStage(id, geometry, {60, 40});
+    run("xdotool", {"mousemove", "--window", id, QString::number(pressed.x()), QString::number(pressed.y()),
+                    "click", "3"});
+    ASSERT_TRUE(shelf.waitLine("qorv.dialogs: menu Print...")) << shelf.log().toStdString();
+    ASSERT_TRUE(testwait::waitFor(
+        [&] { return shows(id, pressed + QPoint(40, 2), QColor(0xFA, 0xFA, 0xFA)); }, kStepMs));
+    run("xdotool", {"mousemove", "--window", id, QString::number(pressed.x() + 30),
+                    QString::number(pressed.y() + 18), "click", "1"});
+    const QString dialog = shelf.window("Print");
+    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+    ASSERT_TRUE(Shelf::answer(dialog));
+    const QStringList jobs = waitJobs(before, 1);
+    ASSERT_EQ(jobs.size(), 1) << shelf.log().toStdString();
+    expectStagePage(jobs.at(0));
+
+    const QPoint at = onStage(id, geometry, {300, 150});
+    run("xdotool",
+        {"mousemove", "--window", id, QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    const QString clicked = shelf.waitLineStartingWith(mainLine("clicked", ""));
+    const QStringList coordinates = clicked.section("ARGS: ", 1).split('|');
+    ASSERT_EQ(coordinates.size(), 2) << shelf.log().toStdString();
+    EXPECT_NEAR(coordinates[0].toDouble(), 300, 3) << clicked.toStdString();
+    EXPECT_NEAR(coordinates[1].toDouble(), 150, 3) << clicked.toStdString();
+}
+
+// A pop-up's print action prints the pop-up's page through the same dialog; the pop-up plays on.
+TEST(PrintE2E, PopUpsPrintTheirPage) {
+    if (!printerReady()) {
+        GTEST_SKIP() << "no test printer (test-env.sh starts one with cupsd)";
+    }
+    Shelf shelf;
+    StepBook opener;
+    opener.steps = {{{"function", "PopUpForm@@@popup.swf@@@@@@50@@@Print Popup"}}};
+    shelf.writeBook(stepMovie(opener), "&title=Opener&\r\n&width=500&\r\n&height=400&\r\n");
+    shelf.writeMovie("popup.swf", printMovie(printLink("print:#bmovie", "_level0", false)));
+    const qsizetype before = jobFiles().size();
+    ASSERT_TRUE(shelf.start(mainLine("function", "PopUpForm@@@popup.swf@@@@@@50@@@Print Popup")))
+        << shelf.log().toStdString();
+    ASSERT_TRUE(shelf.waitLine(childLine("after", "yes"), kStartMs)) << shelf.log().toStdString();
+    const QString dialog = shelf.window("Print");
+    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+    ASSERT_TRUE(Shelf::answer(dialog));
+    const QStringList jobs = waitJobs(before, 1);
+    ASSERT_EQ(jobs.size(), 1) << shelf.log().toStdString();
+    expectStagePage(jobs.at(0));
 }
