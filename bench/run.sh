@@ -46,6 +46,7 @@ if [ -z "${DISPLAY:-}" ]; then
 else
     export QTWEBENGINE_DISABLE_SANDBOX=1
     [ -n "${PULSE_SERVER:-}" ] || start_test_sound_server
+    [ -n "${QORV_CUPS_SPOOL:-}" ] || start_test_printer
 fi
 trap stop_test_env EXIT
 
@@ -164,6 +165,12 @@ figure 12 "flush() of a 10 KB shared object" flush_ms ms flush_direct_ms "" \
     "the same .sol file written by the host alone the same durable way (a part file, synced, renamed, the folder synced); ours is the movie's own getTimer() around SharedObject.flush() in the real player, which returns once the file is on the medium, so this is also the time until it is on disk (mean of 20, on the temporary folder's disk). Lower is better."
 figure 13 "100 KB POST round trip, movie to web server" post_ms ms post_direct_ms "" \
     "the host's own POST of the same form to the same server on 127.0.0.1 with Qt's network access (mean of 10); ours is the movie's getTimer() around LoadVars.sendAndLoad(url, answer, \"POST\") to its onLoad in the real player: the body crosses to the host over the web channel, the page asks the host's scheme for the answer, the host posts it (mean of 10). Lower is better."
+figure 14 "print action to the print dialog" print_dialog_ms ms none "an absolute figure" \
+    "from a movie's printNum(0, \"bmovie\") to the print dialog in an 800 x 600 player: the page draws the stage again at the resolution the sheet needs and hands the host its picture (qorv_player_bench, the test environment's CUPS queue). Lower is better."
+figure 14b "Print to the job in the queue, one page" print_job_ms ms print_direct_ms "" \
+    "the host printing a picture of the same size on the same queue with Qt Print Support (QPainter on a QPrinter) until the job's document is in the spool; ours from the reader's Print in the dialog until the same. Lower is better."
+figure 14c "resolution of the printed page" print_dpi dpi none "an absolute figure" \
+    "dots per inch of the sheet of the page's picture as it lies on the A4 sheet (the figure the player logs; pdfimages -list of the job says the same). Higher is better."
 
 echo
 echo "== figures (ratio = ours / reference; $(nproc) cores, load average $load_before at the start," \

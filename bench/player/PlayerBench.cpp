@@ -13,13 +13,17 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPainter>
+#include <QPrinter>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -34,7 +38,11 @@ namespace {
 
 class StderrDebugOutput : public DebugOutput {
 public:
-    void line(const QString& text) override { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+    void line(const QString& text) override {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        lines << text;
+    }
+    QStringList lines;
 };
 
 // Sleeps in the event loop between looks: processEvents() with a time limit does not wait for events, and
@@ -260,6 +268,46 @@ std::vector<std::uint8_t> postingMovie(const std::string& url) {
     return movie.finish();
 }
 
+// A 400 x 300 stage, red on the left and blue on the right, that prints itself in its first frame
+// (printNum(0, "bmovie")) and then sends "printing".
+std::vector<std::uint8_t> printingMovie() {
+    swf::SwfWriter movie(swf::Stage{400, 300, 30.0, 8});
+    movie.setBackgroundColor(swf::Color::rgb(0xFFFFFF));
+    const std::uint16_t halves =
+        movie.defineShape({{swf::Rect::pixels(0, 0, 200, 300), swf::Color::rgb(0xE02020)},
+                           {swf::Rect::pixels(200, 0, 200, 300), swf::Color::rgb(0x2040D0)}});
+    movie.placeObject({.depth = 1, .characterId = halves});
+    swf::Actions a;
+    a.push({"print:#bmovie", "_level0"}).getUrl2();
+    a.fscommand("printing", "");
+    a.stop();
+    movie.doAction(a);
+    movie.showFrame();
+    return movie.finish();
+}
+
+// The documents of the jobs the test printing system's queue has taken (scripts/test-env.sh).
+QStringList spooledJobs() {
+    QDir spool(qEnvironmentVariable("QORV_CUPS_SPOOL"));
+    QStringList files;
+    for (const QString& name : spool.entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Name)) {
+        files << spool.filePath(name);
+    }
+    return files;
+}
+
+// Waits until the queue holds more than `before` jobs, the last one written whole.
+bool jobArrived(qsizetype before) {
+    return waitFor([&] {
+        const QStringList jobs = spooledJobs();
+        if (jobs.size() <= before) {
+            return false;
+        }
+        QFile last(jobs.constLast());
+        return last.open(QIODevice::ReadOnly) && last.readAll().trimmed().endsWith("%%EOF");
+    });
+}
+
 int main(int argc, char** argv) {
     PlayerWebProfile::prepareApplication(platform::hasGraphicsCard());
     QApplication app(argc, argv);
@@ -430,6 +478,71 @@ int main(int argc, char** argv) {
         std::printf("the same POST made by the host alone            %7.2f ms\n", directMs);
         std::printf("value post_ms %.2f ms\n", postMs);
         std::printf("value post_direct_ms %.2f ms\n", directMs);
+    }
+
+    if (!qEnvironmentVariableIsEmpty("QORV_CUPS_SPOOL")) {
+        // A print action in an 800 x 600 player: the time to the print dialog (the page's picture taken),
+        // and from the reader's Print to the job in the queue; the reference is the host printing a picture
+        // of the same size on the same queue.
+        save(printingMovie(), temp.path() + "/print.swf");
+        Bench b;
+        QElapsedTimer clock;
+        double dialogMs = -1;
+        double printMs = -1;
+        qsizetype before = spooledJobs().size();
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialogMs < 0) {
+                dialogMs = double(clock.nsecsElapsed()) / 1e6;
+                clock.restart();
+                dialog->accept();
+            }
+        });
+        answer.start(1);
+        // The movie sends "printing" in the frame of its print action, once the action has been handed over.
+        b.player->setFSCommandHandler([&](const QString& command, const QString& args) {
+            if (command == QLatin1String("printing")) {
+                clock.start();
+            }
+            b.received.append({command, args});
+        });
+        if (!b.playUntil(temp.path() + "/print.swf", QStringLiteral("printing")) || !jobArrived(before)) {
+            std::printf("the printing movie's job never arrived\n");
+            return 1;
+        }
+        printMs = double(clock.nsecsElapsed()) / 1e6;
+        answer.stop();
+        const QString printed = b.debug.lines.filter(QStringLiteral("[RufflePlayer] printed")).value(0);
+        const QStringList size = printed.section('(', -1).section(' ', 0, 2).split(QStringLiteral(" x "));
+        const int dpi = printed.section(", ", -1).section(' ', 0, 0).toInt();
+
+        QImage picture(size.value(0).toInt(), size.value(1).toInt(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        before = spooledJobs().size();
+        clock.restart();
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            QPainter painter(&printer);
+            const QRect area = painter.viewport();
+            painter.drawImage(QRectF(QPointF(area.topLeft()),
+                                     QSizeF(picture.size()).scaled(QSizeF(area.size()), Qt::KeepAspectRatio)),
+                              picture);
+        }
+        if (!jobArrived(before)) {
+            std::printf("the host's own job never arrived\n");
+            return 1;
+        }
+        const double directMs = double(clock.nsecsElapsed()) / 1e6;
+        std::printf("print action to the print dialog (picture taken) %7.0f ms\n", dialogMs);
+        std::printf("Print to the job in the queue                   %7.0f ms (%s, %d dpi)\n", printMs,
+                    qPrintable(size.join(QStringLiteral(" x "))), dpi);
+        std::printf("the same picture printed by the host alone      %7.0f ms\n", directMs);
+        std::printf("value print_dialog_ms %.0f ms\n", dialogMs);
+        std::printf("value print_job_ms %.0f ms\n", printMs);
+        std::printf("value print_direct_ms %.0f ms\n", directMs);
+        std::printf("value print_dpi %d dpi\n", dpi);
     }
     return 0;
 }
