@@ -273,6 +273,37 @@ TEST(ContextMenuE2E, ZoomInAtThePointAndShowAll) {
     EXPECT_EQ(shelf.log().count(mainLine("hit", "")), 1) << shelf.log().toStdString();
     shelf.stop();
 
+    // A pop-up zooms the same way.
+    Shelf popUp;
+    StepBook opener;
+    opener.steps = {{{"function", "PopUpForm@@@zoom.swf@@@@@@50@@@Zoom Popup"}}};
+    popUp.writeBook(stepMovie(opener), "&title=Opener&\r\n&width=500&\r\n&height=400&\r\n");
+    popUp.writeMovie("zoom.swf", zoomMovie({}));
+    ASSERT_TRUE(popUp.start(mainLine("function", "PopUpForm@@@zoom.swf@@@@@@50@@@Zoom Popup")));
+    ASSERT_TRUE(popUp.waitLine(childLine("ready", ""), kStartMs)) << popUp.log().toStdString();
+    const QString child = popUp.window("Zoom Popup");
+    ASSERT_FALSE(child.isEmpty());
+    const QPoint childPressed = onStage(child, geometry, {100, 60});
+    const QPoint childButton = onStage(child, geometry, {160, 120});
+    ASSERT_TRUE(testwait::waitFor([&] { return shows(child, childButton, kGreen); }, kStepMs));
+    rightClick(child, childPressed);
+    ASSERT_FALSE(popUp.waitLineStartingWith("qorv.dialogs: menu Zoom In|").isEmpty())
+        << popUp.log().toStdString();
+    int top = -1;
+    ASSERT_TRUE(testwait::waitFor(
+        [&] {
+            top = menuTop(child, childPressed.x() + 60);
+            return top >= 0;
+        },
+        kStepMs));
+    leftClick(child, QPoint(childPressed.x() + 30, top + 18)); // Zoom In
+    const QPoint childEnlarged = scaled(childPressed, childButton, 2);
+    EXPECT_TRUE(testwait::waitFor([&] { return shows(child, childEnlarged, kGreen); }, kStepMs))
+        << "the pop-up's stage was not enlarged";
+    leftClick(child, childEnlarged);
+    EXPECT_FALSE(popUp.waitLineStartingWith(childLine("hit", "")).isEmpty()) << popUp.log().toStdString();
+    popUp.stop();
+
     Shelf hidden;
     hidden.writeBook(zoomMovie(builtInItemsOff({"zoom", "print"})),
                      "&title=Zoom Book&\r\n&width=800&\r\n&height=700&\r\n");

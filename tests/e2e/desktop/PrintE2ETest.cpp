@@ -363,3 +363,42 @@ TEST(PrintE2E, PopUpsPrintTheirPage) {
     ASSERT_EQ(jobs.size(), 1) << shelf.log().toStdString();
     expectStagePage(jobs.at(0));
 }
+
+// Frames labelled "#p" that are not on the stage: the engine draws only the frame shown, so the frame
+// shown is printed, and the book stays where it was (it is not moved to the "#p" frame to draw it).
+TEST(PrintE2E, TheFrameShownIsPrintedBesideFramesLabelledP) {
+    if (!printerReady()) {
+        GTEST_SKIP() << "no test printer (test-env.sh starts one with cupsd)";
+    }
+    swf::SwfWriter movie(swf::Stage{400, 300, 30.0, 8});
+    movie.setBackgroundColor(swf::Color::rgb(0xFFFFFF));
+    const std::uint16_t halves =
+        movie.defineShape({{swf::Rect::pixels(0, 0, 200, 300), swf::Color::rgb(0xE02020)},
+                           {swf::Rect::pixels(200, 0, 200, 300), swf::Color::rgb(0x2040D0)}});
+    const std::uint16_t green =
+        movie.defineShape({{swf::Rect::pixels(0, 0, 400, 300), swf::Color::rgb(0x20A040)}});
+    movie.placeObject({.depth = 1, .characterId = halves});
+    swf::Actions first = printLink("print:#bmovie", "_level0", false);
+    first.fscommand("printing", "");
+    first.stop();
+    movie.doAction(first);
+    movie.showFrame();
+    movie.frameLabel("#p");
+    movie.placeObject({.depth = 2, .characterId = green});
+    swf::Actions second;
+    second.fscommand("moved", "");
+    movie.doAction(second);
+    movie.showFrame();
+
+    Shelf shelf;
+    shelf.writeBook(movie.finish(), "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
+    const qsizetype before = jobFiles().size();
+    ASSERT_TRUE(shelf.start(mainLine("printing", ""))) << shelf.log().toStdString();
+    const QString dialog = shelf.window("Print");
+    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+    ASSERT_TRUE(Shelf::answer(dialog));
+    const QStringList jobs = waitJobs(before, 1);
+    ASSERT_EQ(jobs.size(), 1) << shelf.log().toStdString();
+    expectStagePage(jobs.at(0));
+    EXPECT_FALSE(shelf.log().contains(mainLine("moved", ""))) << shelf.log().toStdString();
+}

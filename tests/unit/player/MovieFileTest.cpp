@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/MovieFile.h"
 
+#include "tools/swf/SwfWriter.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,4 +82,20 @@ TEST(MovieFile, MissingFileIsAProblem) {
     QTemporaryDir temp;
     EXPECT_FALSE(inspectMovieFile(temp.path() + "/none.swf").problem.isEmpty());
     EXPECT_FALSE(inspectMovieFile(temp.path()).problem.isEmpty());
+}
+
+// The stage's size comes from the movie's frame rectangle, compressed or not (the printed page's area).
+TEST(MovieFile, ReadsTheStageSize) {
+    swf::SwfWriter writer(swf::Stage{640, 480, 24.0, 8});
+    writer.showFrame();
+    const std::vector<std::uint8_t> data = writer.finish();
+    const QByteArray plain(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+    const QByteArray compressed = "CWS" + plain.mid(3, 5) + qCompress(plain.mid(8)).mid(4);
+    for (const QByteArray& movie : {plain, compressed}) {
+        const MovieFileInfo info = inspectMovieData(movie);
+        EXPECT_TRUE(info.problem.isEmpty());
+        EXPECT_EQ(info.stageWidth, 640);
+        EXPECT_EQ(info.stageHeight, 480);
+    }
+    EXPECT_EQ(inspectMovieData(::movie("FWS", body({}))).stageWidth, 0); // an empty rectangle: unknown
 }
