@@ -268,22 +268,14 @@ std::vector<std::uint8_t> postingMovie(const std::string& url) {
     return movie.finish();
 }
 
-// A 400 x 300 stage, red on the left and blue on the right, that prints itself in its first frame
-// (printNum(0, "bmovie")) and then sends "printing".
+// The page to print of the tests, printing itself in its first frame (printNum(0, "bmovie")), which
+// then sends "printing" and stops.
 std::vector<std::uint8_t> printingMovie() {
-    swf::SwfWriter movie(swf::Stage{400, 300, 30.0, 8});
-    movie.setBackgroundColor(swf::Color::rgb(0xFFFFFF));
-    const std::uint16_t halves =
-        movie.defineShape({{swf::Rect::pixels(0, 0, 200, 300), swf::Color::rgb(0xE02020)},
-                           {swf::Rect::pixels(200, 0, 200, 300), swf::Color::rgb(0x2040D0)}});
-    movie.placeObject({.depth = 1, .characterId = halves});
     swf::Actions a;
     a.push({"print:#bmovie", "_level0"}).getUrl2();
     a.fscommand("printing", "");
     a.stop();
-    movie.doAction(a);
-    movie.showFrame();
-    return movie.finish();
+    return playerfixtures::printPageMovie(a, {});
 }
 
 // The documents of the jobs the test printing system's queue has taken (scripts/test-env.sh).

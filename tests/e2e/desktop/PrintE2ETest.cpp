@@ -5,6 +5,7 @@
 // shows the book's page, colours at their places; the book plays on after each print, and a cancelled
 // dialog prints nothing.
 #include "Desktop.h"
+#include "PlayerFixtures.h"
 #include "tools/swf/SwfWriter.h"
 #include "unit/fakes/EventLoopWait.h"
 
@@ -25,38 +26,27 @@ namespace {
 const QColor kRed{0xE0, 0x20, 0x20};
 const QColor kBlue{0x20, 0x40, 0xD0};
 
-// A white stage of 400 x 300 whose left half is red and right half blue. The first frame sets a variable
-// and runs `print`; the second reports the variable ("after") and stops: a book that is wiped or restarted
-// by its print action never sends it.
+// The page to print (red left, blue right): the first frame sets a variable and runs `print`; the
+// second reports the variable ("after") and stops: a book that is wiped or restarted by its print action
+// never sends it.
 std::vector<std::uint8_t> printMovie(const swf::Actions& print) {
-    swf::SwfWriter movie(swf::Stage{400, 300, 30.0, 8});
-    movie.setBackgroundColor(swf::Color::rgb(0xFFFFFF));
-    const std::uint16_t halves =
-        movie.defineShape({{swf::Rect::pixels(0, 0, 200, 300), swf::Color::rgb(0xE02020)},
-                           {swf::Rect::pixels(200, 0, 200, 300), swf::Color::rgb(0x2040D0)}});
-    movie.placeObject({.depth = 1, .characterId = halves});
-    // The whole stage is a button that sends "clicked" with the mouse's stage coordinates.
-    swf::Button stage;
-    stage.records.push_back({halves, 1, swf::kButtonHit, {}});
-    swf::Actions clicked;
-    clicked.fscommand("clicked", [](swf::Actions& a) {
-        a.push("_root").getVariable().push("_xmouse").getMember().push("|").add2();
-        a.push("_root").getVariable().push("_ymouse").getMember().add2();
-    });
-    stage.actions.push_back({swf::kOnRelease, clicked});
-    movie.placeObject({.depth = 2, .characterId = movie.defineButton(stage)});
     swf::Actions first;
     first.push({"kept", "yes"}).setVariable();
     first.append(print);
     first.fscommand("printing", "");
-    movie.doAction(first);
-    movie.showFrame();
     swf::Actions second;
     second.fscommand("after", [](swf::Actions& a) { a.push("kept").getVariable(); });
     second.stop();
-    movie.doAction(second);
-    movie.showFrame();
-    return movie.finish();
+    return playerfixtures::printPageMovie(first, second);
+}
+
+// Starts the book and answers the print dialog that opens: Print, or cancel.
+void launchAndAnswer(Shelf& shelf, const std::vector<std::uint8_t>& movie, bool print) {
+    shelf.writeBook(movie, "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
+    ASSERT_TRUE(shelf.launch());
+    const QString dialog = shelf.window("Print", kStartMs);
+    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+    ASSERT_TRUE(print ? Shelf::answer(dialog) : Shelf::dismiss(dialog));
 }
 
 bool printerReady() {
@@ -224,12 +214,8 @@ TEST(PrintE2E, PrintJobSendsItsPagesAsOneJob) {
     });
 
     Shelf shelf;
-    shelf.writeBook(printMovie(job), "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
     qsizetype before = jobFiles().size();
-    ASSERT_TRUE(shelf.launch());
-    const QString dialog = shelf.window("Print", kStartMs);
-    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
-    ASSERT_TRUE(Shelf::answer(dialog));
+    ASSERT_NO_FATAL_FAILURE(launchAndAnswer(shelf, printMovie(job), true));
     ASSERT_TRUE(shelf.waitLine(mainLine("started", "true|595|portrait"))) << shelf.log().toStdString();
     ASSERT_TRUE(shelf.waitLine(mainLine("added", "true|true"))) << shelf.log().toStdString();
     ASSERT_TRUE(shelf.waitLine(mainLine("after", "yes"))) << shelf.log().toStdString();
@@ -249,15 +235,12 @@ TEST(PrintE2E, PrintJobSendsItsPagesAsOneJob) {
 
     // Cancelled: start() is false, the pages are refused, nothing is printed, the book plays on.
     Shelf cancelled;
-    cancelled.writeBook(printMovie(job), "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
     before = jobFiles().size();
-    ASSERT_TRUE(cancelled.launch());
-    const QString second = cancelled.window("Print", kStartMs);
-    ASSERT_FALSE(second.isEmpty()) << cancelled.log().toStdString();
-    ASSERT_TRUE(Shelf::dismiss(second));
+    ASSERT_NO_FATAL_FAILURE(launchAndAnswer(cancelled, printMovie(job), false));
+    ASSERT_TRUE(cancelled.waitLine(mainLine("started", "false|undefined|undefined")))
+        << cancelled.log().toStdString();
     ASSERT_TRUE(cancelled.waitLine(mainLine("added", "false|false"))) << cancelled.log().toStdString();
     EXPECT_TRUE(cancelled.waitLine(mainLine("after", "yes"))) << cancelled.log().toStdString();
-    EXPECT_FALSE(cancelled.lines().filter(QRegularExpression("^started: true")).size() > 0);
     EXPECT_EQ(jobFiles().size(), before);
 }
 

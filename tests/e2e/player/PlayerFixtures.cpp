@@ -232,6 +232,31 @@ std::vector<std::uint8_t> surrogateMovie() {
     return movie.finish();
 }
 
+std::vector<std::uint8_t> printPageMovie(const swf::Actions& first, const swf::Actions& second) {
+    swf::SwfWriter movie(swf::Stage{400, 300, 30.0, 8});
+    movie.setBackgroundColor(swf::Color::rgb(0xFFFFFF));
+    const std::uint16_t halves =
+        movie.defineShape({{swf::Rect::pixels(0, 0, 200, 300), swf::Color::rgb(0xE02020)},
+                           {swf::Rect::pixels(200, 0, 200, 300), swf::Color::rgb(0x2040D0)}});
+    movie.placeObject({.depth = 1, .characterId = halves});
+    swf::Button stage;
+    stage.records.push_back({halves, 1, swf::kButtonHit, {}});
+    swf::Actions clicked;
+    clicked.fscommand("clicked", [](swf::Actions& a) {
+        a.push("_root").getVariable().push("_xmouse").getMember().push("|").add2();
+        a.push("_root").getVariable().push("_ymouse").getMember().add2();
+    });
+    stage.actions.push_back({swf::kOnRelease, clicked});
+    movie.placeObject({.depth = 2, .characterId = movie.defineButton(stage)});
+    movie.doAction(first);
+    movie.showFrame();
+    if (!second.bytes().empty()) {
+        movie.doAction(second);
+        movie.showFrame();
+    }
+    return movie.finish();
+}
+
 std::vector<std::uint8_t> quietMovie() {
     swf::SwfWriter movie(stage());
     swf::Actions frame;

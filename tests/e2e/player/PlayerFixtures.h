@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace swf {
+class Actions;
+}
+
 // Small movies that exercise the player from inside, written with the project's SWF writer.
 namespace playerfixtures {
 
@@ -50,6 +54,11 @@ std::vector<std::uint8_t> surrogateMovie();
 
 // Sends "ready" from its first frame and does nothing else.
 std::vector<std::uint8_t> quietMovie();
+
+// A page to print: a white stage of 400 x 300 whose left half is red (#E02020) and right half blue
+// (#2040D0); the whole stage is a button that sends "clicked" with the mouse's stage coordinates ("x|y").
+// Frame 1 runs first; frame 2, made only when second is not empty, runs second.
+std::vector<std::uint8_t> printPageMovie(const swf::Actions& first, const swf::Actions& second);
 
 void save(const std::vector<std::uint8_t>& movie, const QString& path);
 
