@@ -260,15 +260,19 @@ window.qorv = (() => {
     // read and write waits for the host's answer, as Flash's did, so that a flush() that returns true is
     // on the medium, and a page opened later (a pop-up) reads what the other pages wrote.
     const sharedObjectsUrl = location.protocol + "//" + location.host + ownPrefix + "/.qorv-shared-objects";
-    function askHost(query) {
+    // A question to the host that the page waits for: the answer's text, or null when it failed.
+    function askAndWait(url) {
         try {
             const request = new XMLHttpRequest();
-            request.open("GET", sharedObjectsUrl + "?" + query, false);
+            request.open("GET", url, false);
             request.send(null);
             return request.status === 200 || request.status === 0 ? request.responseText : null;
         } catch (e) {
             return null;
         }
+    }
+    function askHost(query) {
+        return askAndWait(sharedObjectsUrl + "?" + query);
     }
     const sharedObjects = new Proxy({}, {
         get(target, key) {
@@ -634,14 +638,7 @@ window.qorv = (() => {
     }
     const printUrl = location.protocol + "//" + location.host + ownPrefix + "/.qorv-print";
     function askPrint(query) {
-        try {
-            const request = new XMLHttpRequest();
-            request.open("GET", printUrl + "?" + query, false);
-            request.send(null);
-            return request.status === 200 || request.status === 0 ? request.responseText : null;
-        } catch (e) {
-            return null;
-        }
+        return askAndWait(printUrl + "?" + query);
     }
 
     // ---- the movie

@@ -149,6 +149,16 @@ void expectStagePage(const QString& pdf) {
     EXPECT_TRUE(near(page.pixelColor(page.width() / 2, page.height() / 10), Qt::white));
 }
 
+// Answers the print dialog that opens with Print and checks the one job that arrives.
+void printOneStagePage(Shelf& shelf, qsizetype jobsBefore) {
+    const QString dialog = shelf.window("Print");
+    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+    ASSERT_TRUE(Shelf::answer(dialog));
+    const QStringList jobs = waitJobs(jobsBefore, 1);
+    ASSERT_EQ(jobs.size(), 1) << shelf.log().toStdString();
+    expectStagePage(jobs.at(0));
+}
+
 } // namespace
 
 // Each print action: the dialog opens over the window, Print sends one job whose page shows the stage
@@ -308,12 +318,7 @@ TEST(PrintE2E, TheMenusPrintPrintsTheStage) {
         [&] { return shows(id, pressed + QPoint(40, 2), QColor(0xFA, 0xFA, 0xFA)); }, kStepMs));
     run("xdotool", {"mousemove", "--window", id, QString::number(pressed.x() + 30),
                     QString::number(pressed.y() + 18), "click", "1"});
-    const QString dialog = shelf.window("Print");
-    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
-    ASSERT_TRUE(Shelf::answer(dialog));
-    const QStringList jobs = waitJobs(before, 1);
-    ASSERT_EQ(jobs.size(), 1) << shelf.log().toStdString();
-    expectStagePage(jobs.at(0));
+    ASSERT_NO_FATAL_FAILURE(printOneStagePage(shelf, before));
 
     const QPoint at = onStage(id, geometry, {300, 150});
     run("xdotool",
@@ -339,12 +344,7 @@ TEST(PrintE2E, PopUpsPrintTheirPage) {
     ASSERT_TRUE(shelf.start(mainLine("function", "PopUpForm@@@popup.swf@@@@@@50@@@Print Popup")))
         << shelf.log().toStdString();
     ASSERT_TRUE(shelf.waitLine(childLine("after", "yes"), kStartMs)) << shelf.log().toStdString();
-    const QString dialog = shelf.window("Print");
-    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
-    ASSERT_TRUE(Shelf::answer(dialog));
-    const QStringList jobs = waitJobs(before, 1);
-    ASSERT_EQ(jobs.size(), 1) << shelf.log().toStdString();
-    expectStagePage(jobs.at(0));
+    ASSERT_NO_FATAL_FAILURE(printOneStagePage(shelf, before));
 }
 
 // Frames labelled "#p" that are not on the stage: the engine draws only the frame shown, so the frame
@@ -377,11 +377,6 @@ TEST(PrintE2E, TheFrameShownIsPrintedBesideFramesLabelledP) {
     shelf.writeBook(movie.finish(), "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
     const qsizetype before = jobFiles().size();
     ASSERT_TRUE(shelf.start(mainLine("printing", ""))) << shelf.log().toStdString();
-    const QString dialog = shelf.window("Print");
-    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
-    ASSERT_TRUE(Shelf::answer(dialog));
-    const QStringList jobs = waitJobs(before, 1);
-    ASSERT_EQ(jobs.size(), 1) << shelf.log().toStdString();
-    expectStagePage(jobs.at(0));
+    ASSERT_NO_FATAL_FAILURE(printOneStagePage(shelf, before));
     EXPECT_FALSE(shelf.log().contains(mainLine("moved", ""))) << shelf.log().toStdString();
 }
