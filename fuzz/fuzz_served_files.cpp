@@ -4,7 +4,8 @@
 // names); "@T" in it stands for the tree's root, "@B" for the book folder, "@A" for the allowed folder, so
 // that short inputs reach the real tree. Every path the boundary answers with is opened the way the player
 // opens it, and the file actually opened must lie inside the book folder or the allowed folder: no input
-// may reach the secret files beside them, through a link, a look-up without case or anything else.
+// may reach the secret files beside them, through a link, a look-up without case or anything else. The
+// same input as a movie goes through the rewrite of print actions that every served movie gets.
 //
 // The tree, made once below TMPDIR:
 //   book/            the book folder: Movie.swf, Sub/Deep.TXT, "Mixed Case/File.Jpg", a name with a
@@ -17,6 +18,7 @@
 #include "player/BookLinks.h"
 #include "player/NetworkRequest.h"
 #include "player/PlayerProtocol.h"
+#include "player/PrintActions.h"
 #include "player/ServedFiles.h"
 
 #include <QCoreApplication>
@@ -197,6 +199,39 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
+// Every movie the player serves goes through the print-action rewrite: the input as a movie's body,
+// uncompressed and compressed. A rewritten movie is uncompressed, as long as the body, and still answers
+// with the same body where no print address stood; the commands it makes read back as print actions.
+void checkPrintActions(const QByteArray& body) {
+    const auto withHeader = [&](const char* signature, const QByteArray& rest) {
+        QByteArray movie(signature);
+        movie.append(char(8));
+        const auto length = static_cast<quint32>(body.size() + 8);
+        for (int shift = 0; shift < 32; shift += 8) {
+            movie.append(static_cast<char>((length >> shift) & 0xff));
+        }
+        return movie + rest;
+    };
+    for (const bool compressed : {false, true}) {
+        QByteArray movie = withHeader(compressed ? "CWS" : "FWS", compressed ? qCompress(body).mid(4) : body);
+        if (!printactions::rewrite(movie)) {
+            continue;
+        }
+        if (!movie.startsWith("FWS") || movie.size() != body.size() + 8) {
+            std::fprintf(stderr, "fuzz_served_files: the print rewrite changed the movie's length\n");
+            std::abort();
+        }
+        for (qsizetype at = movie.indexOf("FSCommand:"); at >= 0; at = movie.indexOf("FSCommand:", at + 1)) {
+            const qsizetype end = movie.indexOf('\0', at);
+            const QString command = QString::fromLatin1(movie.mid(at + 10, end < 0 ? -1 : end - at - 10));
+            if (!body.contains("FSCommand:") && !printactions::fromCommand(command)) {
+                std::fprintf(stderr, "fuzz_served_files: a rewritten print action reads back as none\n");
+                std::abort();
+            }
+        }
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 8192) {
         return 0;
@@ -215,5 +250,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Requests in the ExternalInterface form are read from the same kind of text.
     static_cast<void>(playerprotocol::parseInvokeRequest(text));
     checkLink(text, t);
+    checkPrintActions(bytes);
     return 0;
 }
