@@ -254,19 +254,22 @@ TEST(PrintE2E, PrintJobSendsItsPagesAsOneJob) {
     EXPECT_EQ(jobFiles().size(), before);
 }
 
-// A print action whose dialog the reader cancels prints nothing; the book plays on.
+// A print action whose dialog (the system's, in Korean under a Korean locale) the reader cancels prints
+// nothing; the book plays on.
 TEST(PrintE2E, CancelledPrintActionPrintsNothing) {
     if (!printerReady()) {
         GTEST_SKIP() << "no test printer (test-env.sh starts one with cupsd)";
     }
     Shelf shelf;
+    shelf.setLanguage("ko_KR.UTF-8");
     shelf.writeBook(printMovie(printLink("print:#bmovie", "_level0", false)),
                     "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
     const qsizetype before = jobFiles().size();
     ASSERT_TRUE(shelf.start(mainLine("printing", ""))) << shelf.log().toStdString();
     ASSERT_TRUE(shelf.waitLine(mainLine("after", "yes"))) << shelf.log().toStdString();
-    const QString dialog = shelf.window("Print");
+    const QString dialog = shelf.window(QStringLiteral("인쇄"));
     ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+    screenshot(QStringLiteral("print-dialog-ko"));
     ASSERT_TRUE(Shelf::dismiss(dialog));
     EXPECT_TRUE(shelf.waitLine("[RufflePlayer] nothing printed (cancelled)")) << shelf.log().toStdString();
     EXPECT_EQ(jobFiles().size(), before);
