@@ -212,6 +212,7 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
                 // on their own time-out.
                 pageReady_ = false;
                 outbox_ = QJsonArray();
+                printing_ = false; // the pictures of a print under way never come
                 showProblem(QStringLiteral("The player stopped unexpectedly (exit code %1).").arg(code));
                 if (++restarts_ <= 3) {
                     loadPage();
