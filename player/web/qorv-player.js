@@ -627,7 +627,8 @@ window.qorv = (() => {
         if (!printJob) return false;
         const text = String(target ?? "");
         if (text === "" || text === "undefined" || text === "null") return false;
-        printJob.pages.push({ target: text, area: area ?? null, job: true, frame, asBitmap: !!(options && options.printAsBitmap) });
+        // Every page goes as a picture of the frame shown: printAsBitmap and frameNum change nothing here.
+        printJob.pages.push({ target: text, area: area ?? null, job: true });
         return true;
     }
     function printSend() {
