@@ -184,6 +184,51 @@ bool clickStage(RufflePlayer* player, QPoint at) {
                {"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
 }
 
+// Counts the key releases that reach the program's windows. Qt hands every key to the input method
+// (ibus) and waits for its answer without blocking; when ibus answers one key before Qt has looked, that
+// key is delivered at once, ahead of earlier keys still waiting for theirs, so keys typed close together
+// can reach the page out of order on a busy machine (ibus' own issue #2486: "Keyboard input gets jumbled
+// when typing fast"). A reader's keys come far apart; the test presses each key only once the release of
+// the one before has come through, which ibus answers after that key's press.
+class KeyReleases : public QObject {
+public:
+    KeyReleases() { qApp->installEventFilter(this); }
+    ~KeyReleases() override { qApp->removeEventFilter(this); }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease && event->spontaneous() && watched->isWindowType()) {
+            ++count_;
+        }
+        return false;
+    }
+
+private:
+    int count_ = 0;
+};
+
+// Presses and releases each key (an X key name) through the X server, one after the other.
+bool pressKeys(const QStringList& keys) {
+    KeyReleases releases;
+    for (const QString& key : keys) {
+        const int before = releases.count();
+        if (!run("xdotool", {"key", key}) ||
+            !testwait::waitFor([&] { return releases.count() > before; }, kTimeoutMs)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The X key name of a character the rows type: letters are their own names.
+QString keyName(QChar c) {
+    if (c == ' ') {
+        return QStringLiteral("space");
+    }
+    return c == '!' ? QStringLiteral("exclam") : QString(c);
+}
+
 // Steps of a row: "click:note" / "click:memo" puts the caret into that field, "type:abc" types the
 // characters, "key:Hangul BackSpace" presses the keys by their X names, "preedit:한" waits until the page
 // shows that text being composed at the field, "preedit:" until it shows none.
@@ -197,9 +242,13 @@ bool perform(RufflePlayer* player, const QStringList& steps) {
             ok = clickStage(player, QPoint(field.left() + 30, field.center().y())) &&
                  testwait::waitFor(inputMethodEnabled, kTimeoutMs);
         } else if (what == "type") {
-            ok = run("xdotool", {"type", "--delay", "40", rest});
+            QStringList keys;
+            for (const QChar c : rest) {
+                keys << keyName(c);
+            }
+            ok = pressKeys(keys);
         } else if (what == "key") {
-            ok = run("xdotool", QStringList{"key", "--delay", "40"} + rest.split(' '));
+            ok = pressKeys(rest.split(' '));
         } else if (what == "preedit" && rest.isEmpty()) {
             ok = testwait::waitFor([&] { return preeditShown(player).isEmpty(); }, kTimeoutMs);
         } else if (what == "preedit") {
