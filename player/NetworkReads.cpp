@@ -4,6 +4,7 @@
 #include "core/DebugOutput.h"
 #include "player/BookLinks.h"
 #include "player/NetworkRequest.h"
+#include "player/PrintActions.h"
 
 #include <QBuffer>
 #include <QNetworkAccessManager>
@@ -119,8 +120,11 @@ void NetworkReads::start(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
             return;
         }
         const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        QByteArray content = reply->readAll();
+        // A movie from the web prints as the book's own do, instead of unloading itself.
+        printactions::rewrite(content);
         auto* buffer = new QBuffer(answer.data());
-        buffer->setData(reply->readAll());
+        buffer->setData(content);
         answer->reply(netrequest::typeForMovie(type), buffer);
     });
 }

@@ -12,11 +12,11 @@ class QNetworkAccessManager;
 class QWebEngineUrlRequestJob;
 
 // The movies' reads of the web, made by the host: the page asks its own scheme for them and gets the
-// answer's bytes as they came, with no cross-origin check, redirects followed. A read fails (and the movie
-// hears of it as from a failed load) when the server answers an error, sends nothing for the time-out,
-// sends more than netrequest::kMaxBytes, or when the viewer is offline. The web engine cannot hand the host
-// a request's body (Qt 6.4), so the page hands a POST's body over the web channel first and names it by
-// the token it got back.
+// answer's bytes as they came (a movie with its print actions made harmless, see PrintActions), with no
+// cross-origin check, redirects followed. A read fails (and the movie hears of it as from a failed load)
+// when the server answers an error, sends nothing for the time-out, sends more than netrequest::kMaxBytes,
+// or when the viewer is offline. The web engine cannot hand the host a request's body (Qt 6.4), so the
+// page hands a POST's body over the web channel first and names it by the token it got back.
 class NetworkReads : public QObject {
     Q_OBJECT
 public:

@@ -3,9 +3,10 @@
 // on 127.0.0.1 that sends no cross-origin headers: links reach the browser and mail stand-ins with their
 // exact addresses and the player page stays; the book's own files open in their program; scripts, files
 // outside the book and other schemes open and run nothing; a flood of links is bounded; GET and POST
-// reads, XML, an online movie loaded into a clip, redirects and failures reach the movie as Flash reported
-// them; the offline switch refuses the web and keeps the book.
+// reads, XML, an online movie loaded into a clip (whose print action prints), redirects and failures
+// reach the movie as Flash reported them; the offline switch refuses the web and keeps the book.
 #include "Desktop.h"
+#include "PlayerFixtures.h"
 #include "core/CodePage.h"
 #include "tools/swf/Abc.h"
 #include "tools/swf/SwfWriter.h"
@@ -446,6 +447,40 @@ TEST(OnlineE2E, ReadsOfTheWebReachTheMovie) {
     if (HasFailure()) {
         std::fprintf(stderr, "%s\n", shelf.log().toLocal8Bit().constData());
     }
+}
+
+// A movie from the web that prints (printNum(0, "bmovie") in an online movie loaded into a clip) opens the
+// print dialog as the book's own movies do, and the book plays on instead of being unloaded.
+TEST(OnlineE2E, AnOnlineMoviesPrintActionPrintsInsteadOfUnloadingIt) {
+    if (qEnvironmentVariable("QORV_TEST_PRINTER").isEmpty()) {
+        GTEST_SKIP() << "no test printer (test-env.sh starts one with cupsd)";
+    }
+    WebServer web;
+    swf::Actions first;
+    first.push({"kept", "yes"}).setVariable();
+    first.push({"print:#bmovie", "_level0"}).getUrl2();
+    first.fscommand("printing", "");
+    swf::Actions second;
+    second.fscommand("after", [](swf::Actions& a) { a.push("kept").getVariable(); });
+    second.stop();
+    const std::vector<std::uint8_t> printing = playerfixtures::printPageMovie(first, second);
+    web.serve("/printing.swf", "application/x-shockwave-flash",
+              QByteArray(reinterpret_cast<const char*>(printing.data()), qsizetype(printing.size())));
+    Shelf shelf;
+    StepBook book;
+    swf::Actions& a = book.firstFrame;
+    a.push({1, "holder", 2, "_root"}).getVariable().push("createEmptyMovieClip").callMethod().pop();
+    a.push({web.stdUrl("/printing.swf"), "holder"}).getUrl2(swf::SendVars::None, true, false);
+    book.steps = {{{"reading", ""}}};
+    writeBookFiles(shelf, book);
+
+    ASSERT_TRUE(shelf.start(mainLine("reading", ""))) << shelf.log().toStdString();
+    ASSERT_TRUE(shelf.waitLine(mainLine("printing", ""))) << shelf.log().toStdString();
+    const QString dialog = shelf.window("Print");
+    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+    ASSERT_TRUE(Shelf::dismiss(dialog));
+    EXPECT_TRUE(shelf.waitLine(mainLine("after", "yes"))) << shelf.log().toStdString();
+    EXPECT_TRUE(shelf.waitLine("[RufflePlayer] nothing printed (cancelled)")) << shelf.log().toStdString();
 }
 
 // Offline, the book's links to the web and to mail and its reads of the web are refused with a line each
