@@ -456,14 +456,9 @@ TEST(OnlineE2E, AnOnlineMoviesPrintActionPrintsInsteadOfUnloadingIt) {
         GTEST_SKIP() << "no test printer (test-env.sh starts one with cupsd)";
     }
     WebServer web;
-    swf::Actions first;
-    first.push({"kept", "yes"}).setVariable();
-    first.push({"print:#bmovie", "_level0"}).getUrl2();
-    first.fscommand("printing", "");
-    swf::Actions second;
-    second.fscommand("after", [](swf::Actions& a) { a.push("kept").getVariable(); });
-    second.stop();
-    const std::vector<std::uint8_t> printing = playerfixtures::printPageMovie(first, second);
+    swf::Actions print;
+    print.push({"print:#bmovie", "_level0"}).getUrl2();
+    const std::vector<std::uint8_t> printing = playerfixtures::printingMovie(print);
     web.serve("/printing.swf", "application/x-shockwave-flash",
               QByteArray(reinterpret_cast<const char*>(printing.data()), qsizetype(printing.size())));
     Shelf shelf;

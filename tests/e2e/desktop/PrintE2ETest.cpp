@@ -26,20 +26,6 @@ namespace {
 const QColor kRed{0xE0, 0x20, 0x20};
 const QColor kBlue{0x20, 0x40, 0xD0};
 
-// The page to print (red left, blue right): the first frame sets a variable and runs `print`; the
-// second reports the variable ("after") and stops: a book that is wiped or restarted by its print action
-// never sends it.
-std::vector<std::uint8_t> printMovie(const swf::Actions& print) {
-    swf::Actions first;
-    first.push({"kept", "yes"}).setVariable();
-    first.append(print);
-    first.fscommand("printing", "");
-    swf::Actions second;
-    second.fscommand("after", [](swf::Actions& a) { a.push("kept").getVariable(); });
-    second.stop();
-    return playerfixtures::printPageMovie(first, second);
-}
-
 // Starts the book and answers the print dialog that opens: Print, or cancel.
 void launchAndAnswer(Shelf& shelf, const std::vector<std::uint8_t>& movie, bool print) {
     shelf.writeBook(movie, "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
@@ -179,7 +165,8 @@ TEST(PrintE2E, PrintActionsPrintThePageAndTheBookPlaysOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Shelf shelf;
-        shelf.writeBook(printMovie(c.print), "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
+        shelf.writeBook(playerfixtures::printingMovie(c.print),
+                        "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
         const qsizetype before = jobFiles().size();
         ASSERT_TRUE(shelf.start(mainLine("printing", ""))) << shelf.log().toStdString();
         ASSERT_TRUE(shelf.waitLine(mainLine("after", "yes"))) << shelf.log().toStdString();
@@ -225,7 +212,7 @@ TEST(PrintE2E, PrintJobSendsItsPagesAsOneJob) {
 
     Shelf shelf;
     qsizetype before = jobFiles().size();
-    ASSERT_NO_FATAL_FAILURE(launchAndAnswer(shelf, printMovie(job), true));
+    ASSERT_NO_FATAL_FAILURE(launchAndAnswer(shelf, playerfixtures::printingMovie(job), true));
     ASSERT_TRUE(shelf.waitLine(mainLine("started", "true|595|portrait"))) << shelf.log().toStdString();
     ASSERT_TRUE(shelf.waitLine(mainLine("added", "true|true"))) << shelf.log().toStdString();
     ASSERT_TRUE(shelf.waitLine(mainLine("after", "yes"))) << shelf.log().toStdString();
@@ -246,7 +233,7 @@ TEST(PrintE2E, PrintJobSendsItsPagesAsOneJob) {
     // Cancelled: start() is false, the pages are refused, nothing is printed, the book plays on.
     Shelf cancelled;
     before = jobFiles().size();
-    ASSERT_NO_FATAL_FAILURE(launchAndAnswer(cancelled, printMovie(job), false));
+    ASSERT_NO_FATAL_FAILURE(launchAndAnswer(cancelled, playerfixtures::printingMovie(job), false));
     ASSERT_TRUE(cancelled.waitLine(mainLine("started", "false|undefined|undefined")))
         << cancelled.log().toStdString();
     ASSERT_TRUE(cancelled.waitLine(mainLine("added", "false|false"))) << cancelled.log().toStdString();
@@ -262,7 +249,7 @@ TEST(PrintE2E, CancelledPrintActionPrintsNothing) {
     }
     Shelf shelf;
     shelf.setLanguage("ko_KR.UTF-8");
-    shelf.writeBook(printMovie(printLink("print:#bmovie", "_level0", false)),
+    shelf.writeBook(playerfixtures::printingMovie(printLink("print:#bmovie", "_level0", false)),
                     "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
     const qsizetype before = jobFiles().size();
     ASSERT_TRUE(shelf.start(mainLine("printing", ""))) << shelf.log().toStdString();
@@ -280,7 +267,7 @@ TEST(PrintE2E, CancelledPrintActionPrintsNothing) {
 TEST(PrintE2E, NoPrinterIsSaidInTheReadersLanguage) {
     Shelf shelf;
     shelf.setLanguage("ko_KR.UTF-8");
-    shelf.writeBook(printMovie(printLink("print:#bmovie", "_level0", false)),
+    shelf.writeBook(playerfixtures::printingMovie(printLink("print:#bmovie", "_level0", false)),
                     "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
     const QByteArray server = qgetenv("CUPS_SERVER");
     qputenv("CUPS_SERVER", QFile::encodeName(shelf.root() + "/no-cups-here"));
@@ -306,7 +293,7 @@ TEST(PrintE2E, TheMenusPrintPrintsTheStage) {
         GTEST_SKIP() << "no test printer (test-env.sh starts one with cupsd)";
     }
     Shelf shelf;
-    shelf.writeBook(printMovie(onlyPrintInTheMenu()),
+    shelf.writeBook(playerfixtures::printingMovie(onlyPrintInTheMenu()),
                     "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
     const qsizetype before = jobFiles().size();
     ASSERT_TRUE(shelf.start(mainLine("printing", ""))) << shelf.log().toStdString();
@@ -342,7 +329,8 @@ TEST(PrintE2E, PopUpsPrintTheirPage) {
     StepBook opener;
     opener.steps = {{{"function", "PopUpForm@@@popup.swf@@@@@@50@@@Print Popup"}}};
     shelf.writeBook(stepMovie(opener), "&title=Opener&\r\n&width=500&\r\n&height=400&\r\n");
-    shelf.writeMovie("popup.swf", printMovie(printLink("print:#bmovie", "_level0", false)));
+    shelf.writeMovie("popup.swf",
+                     playerfixtures::printingMovie(printLink("print:#bmovie", "_level0", false)));
     const qsizetype before = jobFiles().size();
     ASSERT_TRUE(shelf.start(mainLine("function", "PopUpForm@@@popup.swf@@@@@@50@@@Print Popup")))
         << shelf.log().toStdString();

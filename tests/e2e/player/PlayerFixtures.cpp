@@ -257,6 +257,17 @@ std::vector<std::uint8_t> printPageMovie(const swf::Actions& first, const swf::A
     return movie.finish();
 }
 
+std::vector<std::uint8_t> printingMovie(const swf::Actions& print) {
+    swf::Actions first;
+    first.push({"kept", "yes"}).setVariable();
+    first.append(print);
+    first.fscommand("printing", "");
+    swf::Actions second;
+    second.fscommand("after", [](swf::Actions& a) { a.push("kept").getVariable(); });
+    second.stop();
+    return printPageMovie(first, second);
+}
+
 std::vector<std::uint8_t> quietMovie() {
     swf::SwfWriter movie(stage());
     swf::Actions frame;

@@ -60,6 +60,11 @@ std::vector<std::uint8_t> quietMovie();
 // Frame 1 runs first; frame 2, made only when second is not empty, runs second.
 std::vector<std::uint8_t> printPageMovie(const swf::Actions& first, const swf::Actions& second);
 
+// printPageMovie whose first frame sets the variable "kept" to "yes", runs print and sends "printing"; the
+// second sends "after" with "kept" and stops: a book that is wiped or restarted by its print action never
+// sends it.
+std::vector<std::uint8_t> printingMovie(const swf::Actions& print);
+
 void save(const std::vector<std::uint8_t>& movie, const QString& path);
 
 } // namespace playerfixtures
