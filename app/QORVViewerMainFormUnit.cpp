@@ -11,7 +11,8 @@
 #include "core/Registry.h"
 #include "core/Shell.h"
 #include "platform/Platform.h"
-#include "player/PlayerWebProfile.h"
+#include "player/links/LinkDuty.h"
+#include "player/storage/SharedObjectsDuty.h"
 #include "player/RufflePlayer.h"
 #include "player/SparePlayer.h"
 #include "popup/QORVViewerChildFormunit.h"
@@ -57,7 +58,7 @@ TPlayerForm::TPlayerForm(Environment& environment, DebugOutput& debug, QWidget* 
     drives_ = platform::makeDrives();
     shell_ = std::make_unique<ProgramStarts>(platform::makeShell(), debug_);
     // The movies' links (in this window and in the pop-ups) open through the same bounded shell.
-    PlayerWebProfile::instance().setShell(shell_.get());
+    LinkDuty::setShell(shell_.get());
     registry_ = platform::makeRegistry();
     audioCapture_ = platform::makeAudioCapture();
     copyProgress_ = std::make_unique<QtCopyProgress>(this);
@@ -84,7 +85,7 @@ TPlayerForm::TPlayerForm(Environment& environment, DebugOutput& debug, QWidget* 
 }
 
 TPlayerForm::~TPlayerForm() {
-    PlayerWebProfile::instance().setShell(nullptr);
+    LinkDuty::setShell(nullptr);
     // Pop-ups go first, without their closing calls; they borrow the recorder and the services.
     for (TChildForm* popup : findChildren<TChildForm*>(QString(), Qt::FindDirectChildrenOnly)) {
         delete popup;
@@ -115,7 +116,7 @@ void TPlayerForm::FormCreate() {
     // The book's shared objects are kept by the book's start movie, wherever the book is mounted.
     const QString startMovie =
         nativepath::toNative(bookopening::changeExtension(line.startPath, QStringLiteral(".swf")));
-    PlayerWebProfile::instance().setSharedObjects(platform::dataFolder() + QStringLiteral("/shared-objects"),
+    SharedObjectsDuty::setBook(platform::dataFolder() + QStringLiteral("/shared-objects"),
                                                   startMovie);
     OpenBook(line.startPath);
 }

@@ -14,7 +14,7 @@
 #include "core/NativePath.h"
 #include "core/QorvError.h"
 #include "platform/Platform.h"
-#include "player/PlayerWebProfile.h"
+#include "player/page/PlayerWebProfile.h"
 
 #include <QApplication>
 #include <QBuffer>

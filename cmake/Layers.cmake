@@ -9,7 +9,9 @@
 function(qorv_folder_view folder out)
     set(view ${CMAKE_BINARY_DIR}/layers/${folder})
     if(NOT EXISTS ${view}/${folder})
-        file(MAKE_DIRECTORY ${view})
+        # A folder inside another (player/print) is seen at its own path, with nothing of the outer one.
+        get_filename_component(outer ${view}/${folder} DIRECTORY)
+        file(MAKE_DIRECTORY ${outer})
         file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
     endif()
     set(${out} ${view} PARENT_SCOPE)

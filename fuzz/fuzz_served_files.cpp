@@ -15,11 +15,11 @@
 //   allowed/         a folder the host allows (rec.mp3); allowed/back -> ../book/Sub
 //   secret/s.txt     never to be served; bookish/x.swf, BOOK/y.swf: names that begin like the book's
 #include "core/NativePath.h"
-#include "player/BookLinks.h"
-#include "player/NetworkRequest.h"
-#include "player/PlayerProtocol.h"
-#include "player/PrintActions.h"
-#include "player/ServedFiles.h"
+#include "player/links/BookLinks.h"
+#include "player/webreads/NetworkRequest.h"
+#include "player/page/PlayerProtocol.h"
+#include "player/print/PrintActions.h"
+#include "player/page/ServedFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

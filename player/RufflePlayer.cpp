@@ -4,18 +4,14 @@
 #include "core/DebugOutput.h"
 #include "core/LogCategories.h"
 #include "core/NativePath.h"
-#include "core/Shell.h"
-#include "player/BookLinks.h"
-#include "player/CompositionEndFilter.h"
-#include "player/MovieFile.h"
-#include "player/PagePrinter.h"
-#include "player/PlayerFilesFolder.h"
-#include "player/PlayerPageHost.h"
-#include "player/PlayerProtocol.h"
-#include "player/PlayerWebProfile.h"
-#include "player/PrintActions.h"
+#include "player/PlayerDuties.h"
+#include "player/movie/MovieFile.h"
+#include "player/page/PlayerFilesFolder.h"
+#include "player/page/PlayerPage.h"
+#include "player/page/PlayerPageHost.h"
+#include "player/page/PlayerProtocol.h"
+#include "player/page/PlayerWebProfile.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -38,76 +34,17 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineView>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 
 namespace {
 
-const char* const requiredFiles[] = {"qorv-player.html", "qorv-player.js", "qorv-ruffle-options.js",
-                                     "qorv-ime.js",      "qorv-menu.js",   "qorv-bootstrap.swf",
-                                     "ruffle.js"};
-
-// Passes the page's own errors (Ruffle reports its failures there) to the program's log, and keeps the
-// page where the host put it: a navigation that a movie starts is its link, handed on and never followed.
-class PlayerPage : public QWebEnginePage {
-public:
-    PlayerPage(QWebEngineProfile* profile, DebugOutput& debug, std::function<void(const QUrl&)> link,
-               QObject* parent)
-        : QWebEnginePage(profile, parent), debug_(debug), link_(std::move(link)) {}
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
-                                  const QString& source) override {
-        // A link into a local file without a window (the page's own location) is stopped by the engine
-        // before any navigation starts, and only said here: it is the link all the same.
-        static const QLatin1String localLink("Not allowed to load local resource: ");
-        if (level == ErrorMessageLevel && message.startsWith(localLink)) {
-            link_(QUrl(message.mid(localLink.size())));
-            return;
-        }
-        if (level == ErrorMessageLevel || qEnvironmentVariableIsSet("QORV_PLAYER_CONSOLE")) {
-            // One substitution: a "%2" in the message must reach the log as it is.
-            debug_.line(QStringLiteral("[RufflePlayer] page: %1 (%2:%3)")
-                            .arg(message, source, QString::number(line)));
-        }
-    }
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        // Only the host loads the page (its glue, or the text of a problem).
-        if (type == NavigationTypeTyped && isMainFrame) {
-            return true;
-        }
-        link_(url);
-        return false;
-    }
-
-private:
-    DebugOutput& debug_;
-    std::function<void(const QUrl&)> link_;
-};
-
-QString fileUrl(const QString& nativePath) {
-    return QUrl::fromLocalFile(nativePath).toString(QUrl::FullyEncoded);
-}
+// The page, its scripts (those of the page's parts and of each duty, which the build names) and the engine.
+const char* const requiredFiles[] = {"qorv-player.html", QORV_PAGE_SCRIPTS, "qorv-bootstrap.swf", "ruffle.js"};
 
 QString webChannelScript() {
     QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// The first of the given font files found in the usual font folders.
-QString findFont(const QStringList& names) {
-    const QStringList folders = {
-        QStringLiteral("/usr/share/fonts/truetype/nanum"), QStringLiteral("/usr/share/fonts/nanum"),
-        QStringLiteral("/usr/local/share/fonts"), QDir::homePath() + QStringLiteral("/.local/share/fonts"),
-        QDir::homePath() + QStringLiteral("/.fonts")};
-    for (const QString& name : names) {
-        for (const QString& folder : folders) {
-            QString path = folder + QLatin1Char('/') + name;
-            if (QFileInfo::exists(path)) {
-                return path;
-            }
-        }
-    }
-    return {};
 }
 
 QString htmlEscaped(const QString& text) {
@@ -116,47 +53,20 @@ QString htmlEscaped(const QString& text) {
 
 } // namespace
 
-// Ruffle's own device font has no Hangul, and its option to draw device text with the browser's fonts did
-// not draw Hangul here either. So Ruffle is given Korean TrueType fonts to read itself and they become its
-// device fonts: the same glyphs whatever the web engine's font fallback does.
-RufflePlayer::DeviceFonts RufflePlayer::koreanFonts() {
-    DeviceFonts fonts;
-    // For measuring the alternative (bench/run.sh): device text drawn by the web engine's own fonts.
-    if (qEnvironmentVariable("QORV_DEVICE_FONTS") == QLatin1String("browser")) {
-        fonts.renderer = QStringLiteral("canvas");
-        return fonts;
-    }
-    // One font for all three device faces: every font file is read again by each new player, and a
-    // second family (a serif) doubled the time to the first frame.
-    const QString sans =
-        findFont({QStringLiteral("NanumGothic.ttf"), QStringLiteral("NanumBarunGothic.ttf")});
-    if (sans.isEmpty()) {
-        return fonts;
-    }
-    const QString family = QFileInfo(sans).baseName();
-    fonts.sources << fileUrl(sans);
-    fonts.folders << QFileInfo(sans).absolutePath();
-    for (const char* face : {"sans", "serif", "typewriter"}) {
-        fonts.defaults.insert(QLatin1String(face), QJsonArray{family});
-    }
-    return fonts;
-}
-
 RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     : QWidget(parent), debug_(debug), host_(new PlayerPageHost(this)), filesFolder_(filesFolder()) {
     PlayerWebProfile& web = PlayerWebProfile::instance();
-    pageId_ = web.addPlayer(&files_, &debug_, [this](QWebEngineUrlRequestJob* job) { startPrintJob(job); });
+    pageId_ = web.addPlayer(&files_, &debug_);
     files_.allowFolder(filesFolder_);
-    fonts_ = koreanFonts();
+    fonts_ = DeviceFonts::korean();
     for (const QString& folder : std::as_const(fonts_.folders)) {
         files_.allowFolder(folder);
     }
 
     view_ = new QWebEngineView(this);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
-    new CompositionEndFilter(view_);
     page_ = new PlayerPage(
-        web.profile(), debug_, [this](const QUrl& url) { openLink(url); }, view_);
+        web.profile(), debug_, [this](const QUrl& url) { navigation(url); }, view_);
     QWebEngineSettings* settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
@@ -177,7 +87,7 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     view_->setPage(page_);
     // A window a movie asks for (a link with a target) is never made: its address is the link.
     connect(page_, &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest& request) { openLink(request.requestedUrl()); });
+            [this](QWebEngineNewWindowRequest& request) { navigation(request.requestedUrl()); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -198,30 +108,58 @@ RufflePlayer::RufflePlayer(DebugOutput& debug, QWidget* parent)
     connect(host_, &PlayerPageHost::traced, this, &RufflePlayer::printTraces);
     connect(host_, &PlayerPageHost::log, this,
             [this](const QString& text) { debug_.line(QStringLiteral("[RufflePlayer] ") + text); });
-    connect(host_, &PlayerPageHost::link, this, [this](const QString& url) { openLink(QUrl(url)); });
-    connect(host_, &PlayerPageHost::captured, this, &RufflePlayer::printPages, Qt::QueuedConnection);
-    // The menu's Print: the frame shown, the whole stage.
-    connect(
-        host_, &PlayerPageHost::printChosen, this,
-        [this] { printAction(QStringLiteral("_level0"), QStringLiteral("movie")); }, Qt::QueuedConnection);
-    connect(host_, &PlayerPageHost::menu, this,
-            [](const QString& items) { qCDebug(lcDialogs).noquote() << "menu" << items; });
+    connect(host_, &PlayerPageHost::told, this,
+            [this](const QString& name, const QString& kind, const QJsonArray& args) {
+                if (PlayerDuty* to = duty(name)) {
+                    to->message(kind, args);
+                }
+            });
+    host_->setAnswers([this](const QString& name, const QString& kind, const QJsonArray& args) {
+        PlayerDuty* to = duty(name);
+        return to ? to->answer(kind, args) : QString();
+    });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int code) {
                 // The movie is gone; a fresh page shows why and takes the next Movie. Pending calls give up
                 // on their own time-out.
                 pageReady_ = false;
                 outbox_ = QJsonArray();
-                printing_ = false; // the pictures of a print under way never come
+                for (const auto& one : duties_) {
+                    one->pageLost();
+                }
                 showProblem(QStringLiteral("The player stopped unexpectedly (exit code %1).").arg(code));
                 if (++restarts_ <= 3) {
                     loadPage();
                 }
             });
 
+    duties_ = makePlayerDuties(*this);
     if (filesPresent()) {
         loadPage();
     }
+}
+
+PlayerDuty* RufflePlayer::duty(const QString& name) const {
+    for (const auto& one : duties_) {
+        if (one->name() == name) {
+            return one.get();
+        }
+    }
+    return nullptr;
+}
+
+void RufflePlayer::addEndpoint(const QString& path, std::function<void(QWebEngineUrlRequestJob*)> handler) {
+    PlayerWebProfile::instance().addEndpoint(pageId_, path, std::move(handler));
+}
+
+// A navigation of the page the host did not start, or a window the movie asked for: never followed.
+void RufflePlayer::navigation(const QUrl& url) {
+    for (const auto& one : duties_) {
+        if (one->navigation(url)) {
+            return;
+        }
+    }
+    debug_.line(QStringLiteral("[RufflePlayer] navigation refused: %1").arg(playerprotocol::forLog(url.toString())));
 }
 
 void RufflePlayer::loadPage() {
@@ -515,9 +453,11 @@ void RufflePlayer::receiveCommands(const QJsonArray& commandsAndArgs) {
     while (!commands_.empty()) {
         const auto [command, args] = commands_.front();
         commands_.pop_front();
-        if (const auto print = printactions::fromCommand(command)) {
-            static const char* const areas[] = {"movie", "frame", "max"};
-            printAction(printactions::targetOf(args), QLatin1String(areas[static_cast<int>(print->area)]));
+        if (std::any_of(duties_.cbegin(), duties_.cend(),
+                        [&](const auto& one) { return one->command(command, args); })) {
+            if (!self) {
+                return;
+            }
             continue;
         }
         if (!handler_) {
@@ -537,144 +477,4 @@ void RufflePlayer::receiveCommands(const QJsonArray& commandsAndArgs) {
         }
     }
     delivering_ = false;
-}
-
-void RufflePlayer::openLink(const QUrl& url) {
-    const PlayerWebProfile& web = PlayerWebProfile::instance();
-    const booklinks::Link link = booklinks::classify(url, files_, web.offline());
-    const QString shown = booklinks::forLog(url.toString());
-    if (link.kind == booklinks::Kind::Refused) {
-        debug_.line(QStringLiteral("[RufflePlayer] link refused (%1): %2").arg(link.target, shown));
-        return;
-    }
-    Shell* shell = web.shell();
-    if (!shell) {
-        debug_.line(
-            QStringLiteral("[RufflePlayer] link not opened (nothing opens links here): %1").arg(shown));
-        return;
-    }
-    const int result = link.kind == booklinks::Kind::BookFile
-                           ? shell->open(QStringLiteral("open"), link.target, QString(),
-                                         QFileInfo(link.target).absolutePath())
-                           : shell->openUrl(link.target);
-    if (result > 32) {
-        debug_.line(QStringLiteral("[RufflePlayer] link opened: %1").arg(booklinks::forLog(link.target)));
-    } else if (result != 0) { // 0: refused by the bound on starts, which says so itself
-        debug_.line(QStringLiteral("[RufflePlayer] link not opened (%1): %2").arg(result).arg(shown));
-    }
-}
-
-PagePrinter& RufflePlayer::printer() {
-    if (!printer_) {
-        printer_ = std::make_unique<PagePrinter>();
-    }
-    return *printer_;
-}
-
-// print(), printNum() and their bitmap forms: the target's picture is taken at once (the frame the movie
-// shows as it prints), then the reader chooses the printer. The movie plays on meanwhile.
-void RufflePlayer::printAction(const QString& target, const QString& area) {
-    if (printing_) {
-        debug_.line(
-            QStringLiteral("[RufflePlayer] print of %1 not started: a print is under way").arg(target));
-        return;
-    }
-    printing_ = true;
-    const QSizeF paper = printer().printableInches();
-    const QJsonObject request{
-        {QStringLiteral("token"), QStringLiteral("action")},
-        {QStringLiteral("pages"),
-         QJsonArray{QJsonObject{{QStringLiteral("target"), target}, {QStringLiteral("area"), area}}}},
-        {QStringLiteral("paper"),
-         QJsonObject{{QStringLiteral("width"), paper.width()}, {QStringLiteral("height"), paper.height()}}},
-        {QStringLiteral("dpi"), PagePrinter::kPictureDpi},
-    };
-    post(QJsonArray{QStringLiteral("capture"), request});
-}
-
-// PrintJob.start(): the page waits for this request's answer, the paper chosen, or fails when the reader
-// chose none.
-void RufflePlayer::startPrintJob(QWebEngineUrlRequestJob* job) {
-    if (printing_) {
-        job->fail(QWebEngineUrlRequestJob::RequestDenied);
-        return;
-    }
-    printing_ = true;
-    QPointer<QWebEngineUrlRequestJob> request(job);
-    QTimer::singleShot(0, this, [this, request] {
-        QPointer<RufflePlayer> self(this);
-        const bool chosen = printer().choose(window());
-        if (!self) {
-            return;
-        }
-        printing_ = false;
-        if (!chosen) {
-            debug_.line(QStringLiteral("[RufflePlayer] print job not started (%1)").arg(printer().problem()));
-        }
-        if (!request) {
-            return;
-        }
-        if (!chosen) {
-            request->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        auto* answer = new QBuffer(request);
-        answer->setData(QJsonDocument(printer().paper()).toJson(QJsonDocument::Compact));
-        request->reply("application/json", answer);
-    });
-}
-
-void RufflePlayer::printPages(const QString& token, const QJsonArray& pages, const QString& problem) {
-    const bool action = token == QLatin1String("action");
-    if (action) {
-        printing_ = false;
-    }
-    QList<QImage> images;
-    bool anything = false;
-    for (const auto& page : pages) {
-        images.append(QImage::fromData(QByteArray::fromBase64(page.toString().toLatin1()), "PNG"));
-        anything = anything || !images.constLast().isNull();
-    }
-    if (!problem.isEmpty() || !anything) {
-        debug_.line(QStringLiteral("[RufflePlayer] nothing printed (%1)")
-                        .arg(problem.isEmpty() ? QStringLiteral("the pages show nothing") : problem));
-        return;
-    }
-    if (printing_) {
-        debug_.line(QStringLiteral("[RufflePlayer] pages not printed: a print is under way"));
-        return;
-    }
-    printing_ = true;
-    QPointer<RufflePlayer> self(this);
-    if (action ? !printer().choose(window()) : !printer().chosen()) {
-        if (self) {
-            printing_ = false;
-            debug_.line(QStringLiteral("[RufflePlayer] nothing printed (%1)")
-                            .arg(action ? printer().problem() : QStringLiteral("no print job started")));
-        }
-        return;
-    }
-    if (!self) {
-        return;
-    }
-    const QString name = traceMovieName_.isEmpty() ? QStringLiteral("QORV EBook Viewer") : traceMovieName_;
-    const bool printed = printer().print(images, window(), name);
-    if (!self) {
-        return;
-    }
-    printing_ = false;
-    if (!printed) {
-        debug_.line(QStringLiteral("[RufflePlayer] print failed (%1)").arg(printer().problem()));
-        return;
-    }
-    // The resolution of the first page as it lies on the sheet.
-    const QSizeF inches = printer().printableInches();
-    const QSizeF first = QSizeF(images.constFirst().size());
-    const QSizeF onSheet = first.scaled(inches, Qt::KeepAspectRatio);
-    debug_.line(QStringLiteral("[RufflePlayer] printed %1 page(s) on %2 (%3 x %4 pixels, %5 dpi)")
-                    .arg(images.size())
-                    .arg(printer().printerName())
-                    .arg(first.width())
-                    .arg(first.height())
-                    .arg(qRound(first.width() / std::max(0.01, onSheet.width()))));
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "content/FlashPlayer.h"
-#include "player/ServedFiles.h"
+#include "player/page/DeviceFonts.h"
+#include "player/page/PlayerDuty.h"
+#include "player/page/ServedFiles.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -12,11 +14,10 @@
 #include <deque>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class DebugOutput;
-class PagePrinter;
 class PlayerPageHost;
-class QWebEngineUrlRequestJob;
 class QEventLoop;
 class QWebEnginePage;
 class QUrl;
@@ -25,8 +26,10 @@ class QWebEngineView;
 // The Flash player of a window: Ruffle running in a web view. The page glue and the Ruffle files are found
 // in the "ruffle" folder next to the executable (or where QORV_RUFFLE_DIR points). Movies start through a
 // small bootstrap movie that lends the host its SetVariable and GetVariable. Calls into the movie go to the
-// page in the order they were made; fscommands come back in the order the movie sent them.
-class RufflePlayer : public QWidget, public FlashPlayer {
+// page in the order they were made; fscommands come back in the order the movie sent them. Everything
+// else the page does for a book (links, web reads, printing, the menu, shared objects, input methods) is a
+// duty of its own (PlayerDuties), which gets its page script's messages and sees the movie's commands first.
+class RufflePlayer : public QWidget, public FlashPlayer, public PlayerPageAccess {
     Q_OBJECT
 public:
     explicit RufflePlayer(DebugOutput& debug, QWidget* parent = nullptr);
@@ -62,7 +65,7 @@ public:
     void setAnswerTimeout(int milliseconds) { answerTimeout_ = milliseconds; }
 
     static QString filesFolder();
-    QWebEngineView* view() const { return view_; }
+    QWebEngineView* view() const override { return view_; }
 
     // Whether the movies' trace() output and the player's warnings go to standard error (--trace, or
     // QORV_TRACE=1), each line after a prefix naming the window: "[window] " or "[window movie.swf] ".
@@ -76,29 +79,24 @@ signals:
     void problemShown(const QString& text);
 
 private:
-    struct DeviceFonts {
-        QStringList sources; // file URLs
-        QStringList folders;
-        QJsonObject defaults; // Ruffle's defaultFonts
-        QString renderer;     // Ruffle's deviceFontRenderer; empty: its own, with the fonts above
-    };
-    static DeviceFonts koreanFonts();
-
     void loadPage();
     QJsonObject engineOptions() const;
-    void post(const QJsonArray& operation);
+    void post(const QJsonArray& operation) override;
     void flush();
     QString ask(QJsonArray operation);
     void receiveCommands(const QJsonArray& commandsAndArgs);
     void showProblem(const QString& text);
     bool filesPresent();
     void printTraces(const QJsonArray& lines);
-    void openLink(const QUrl& url);
-    // Printing: a print action of the movie, its PrintJob's start(), and the pictures of the pages.
-    void printAction(const QString& target, const QString& area);
-    void startPrintJob(QWebEngineUrlRequestJob* job);
-    void printPages(const QString& token, const QJsonArray& pages, const QString& problem);
-    PagePrinter& printer();
+    void navigation(const QUrl& url);
+    PlayerDuty* duty(const QString& name) const;
+
+    // What the duties see of the player.
+    void addEndpoint(const QString& path, std::function<void(QWebEngineUrlRequestJob*)> handler) override;
+    DebugOutput& debug() const override { return debug_; }
+    const ServedFiles& files() const override { return files_; }
+    QWidget* window() const override { return QWidget::window(); }
+    QString movieName() const override { return traceMovieName_; }
 
     DebugOutput& debug_;
     QWebEngineView* view_;
@@ -131,6 +129,5 @@ private:
     bool traceWithMovieName_ = false;
     QString traceMovieName_;
 
-    std::unique_ptr<PagePrinter> printer_;
-    bool printing_ = false; // a print dialog is open or pages are on their way
+    std::vector<std::unique_ptr<PlayerDuty>> duties_;
 };

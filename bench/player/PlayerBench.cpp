@@ -6,9 +6,10 @@
 #include "PlayerFixtures.h"
 #include "core/DebugOutput.h"
 #include "platform/Platform.h"
-#include "player/PlayerWebProfile.h"
+#include "player/page/PlayerWebProfile.h"
+#include "player/storage/SharedObjectsDuty.h"
 #include "player/RufflePlayer.h"
-#include "player/SharedObjects.h"
+#include "player/storage/SharedObjects.h"
 #include "tools/swf/SwfWriter.h"
 
 #include <QApplication>
@@ -412,7 +413,7 @@ int main(int argc, char** argv) {
         // is also the time until it is on disk. The reference writes the same file the same way, directly.
         const QString data = temp.path() + "/data";
         save(flushingMovie(), temp.path() + "/flush.swf");
-        PlayerWebProfile::instance().setSharedObjects(data, temp.path() + "/flush.swf");
+        SharedObjectsDuty::setBook(data, temp.path() + "/flush.swf");
         Bench b;
         const std::optional<QString> flushed = b.playUntil(temp.path() + "/flush.swf", "flushed");
         if (!flushed) {

@@ -4,7 +4,7 @@
 // right after a flush, from a pop-up, and wherever the book's stick is mounted; books never see each
 // other's objects; a damaged file reads as an empty object; the size bound fails a flush.
 #include "Desktop.h"
-#include "player/SharedObjects.h"
+#include "player/storage/SharedObjects.h"
 #include "tools/swf/SwfWriter.h"
 #include "unit/fakes/EventLoopWait.h"
 

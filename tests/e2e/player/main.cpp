@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Platform.h"
-#include "player/PlayerWebProfile.h"
+#include "player/page/PlayerWebProfile.h"
 
 #include <QApplication>
 #include <cstring>

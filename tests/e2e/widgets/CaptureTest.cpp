@@ -6,7 +6,7 @@
 #include "PlayerFixtures.h"
 #include "core/Dialogs.h"
 #include "platform/Platform.h"
-#include "player/PlayerWebProfile.h"
+#include "player/page/PlayerWebProfile.h"
 #include "player/RufflePlayer.h"
 #include "tests/unit/fakes/FakeDialogs.h"
 #include "tests/unit/fakes/FakePlatform.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "player/BookLinks.h"
-#include "player/NetworkRequest.h"
-#include "player/ServedFiles.h"
+#include "player/links/BookLinks.h"
+#include "player/webreads/NetworkRequest.h"
+#include "player/page/ServedFiles.h"
 #include "unit/fakes/TouchFile.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "player/MovieFile.h"
+#include "player/movie/MovieFile.h"
 
 #include "tools/swf/SwfWriter.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "player/PlayerFilesFolder.h"
+#include "player/page/PlayerFilesFolder.h"
 #include "unit/fakes/QStringPrinting.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "player/PlayerProtocol.h"
+#include "player/page/PlayerProtocol.h"
 #include "content/ContentCalls.h"
 
 #include <gtest/gtest.h>

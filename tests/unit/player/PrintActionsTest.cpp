@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "player/PrintActions.h"
+#include "player/print/PrintActions.h"
 
 #include "tools/swf/SwfWriter.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "player/ServedFiles.h"
+#include "player/page/ServedFiles.h"
 #include "unit/fakes/TouchFile.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "player/SharedObjects.h"
-#include "player/SolFile.h"
+#include "player/storage/SharedObjects.h"
+#include "player/storage/SolFile.h"
 
 #include "unit/fakes/TmpfsMount.h"
 

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "player/webreads/NetworkReads.h"
+
+#include "core/DebugOutput.h"
+#include "player/page/PlayerWebProfile.h"
+#include "player/webreads/NetworkRequest.h"
+
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+#include <QWebEngineUrlRequestJob>
+
+// No disk cache: every read asks the server, as a book's online material can change while it is open.
+// Cookies live as long as the program, as in a browser's session.
+NetworkReads::NetworkReads(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
+
+NetworkReads& NetworkReads::instance() {
+    static NetworkReads* reads = new NetworkReads(&PlayerWebProfile::instance());
+    return *reads;
+}
+
+QString NetworkReads::keepBody(const QByteArray& body) {
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QString token;
+    for (const quint32 word : words) {
+        token += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
+    }
+    while (!bodyOrder_.empty() &&
+           (bodyBytes_ + body.size() > netrequest::kMaxBytes || bodyOrder_.size() >= 64)) {
+        bodyBytes_ -= bodies_.take(bodyOrder_.front()).size();
+        bodyOrder_.pop_front();
+    }
+    bodies_.insert(token, body);
+    bodyOrder_.push_back(token);
+    bodyBytes_ += body.size();
+    return token;
+}
+
+void NetworkReads::start(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
+    const QUrlQuery query(job->requestUrl());
+    const QString shown = playerprotocol::forLog(query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
+    const auto refuse = [&](const QString& why) {
+        debug.line(QStringLiteral("[RufflePlayer] network read refused (%1): %2").arg(why, shown));
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    };
+    QString problem;
+    const std::optional<netrequest::Request> request = netrequest::fromQuery(query, problem);
+    if (!request) {
+        refuse(problem);
+        return;
+    }
+    if (PlayerWebProfile::instance().offline()) {
+        refuse(QStringLiteral("the viewer is offline"));
+        return;
+    }
+    QByteArray body;
+    if (!request->body.isEmpty()) {
+        const auto kept = bodies_.constFind(request->body);
+        if (kept == bodies_.constEnd()) {
+            refuse(QStringLiteral("its body is gone"));
+            return;
+        }
+        body = *kept;
+        bodyBytes_ -= body.size();
+        bodies_.remove(request->body);
+        std::erase(bodyOrder_, request->body);
+    }
+
+    QNetworkRequest out(request->url);
+    out.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    out.setMaximumRedirectsAllowed(netrequest::kMaxRedirects);
+    const int timeoutMs = netrequest::timeoutMs();
+    out.setTransferTimeout(timeoutMs);
+    for (const auto& [name, value] : request->headers) {
+        out.setRawHeader(name, value);
+    }
+    if (request->method == "POST" && !out.hasRawHeader("Content-Type")) {
+        out.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    }
+    QNetworkReply* reply = request->method == "POST" ? manager_->post(out, body) : manager_->get(out);
+    // A page that goes away (its window closed) takes its reads with it.
+    connect(job, &QObject::destroyed, reply, &QNetworkReply::abort);
+    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& to) {
+        if (netrequest::isNetworkScheme(to.scheme())) {
+            emit reply->redirectAllowed();
+        }
+    });
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+        if (received > netrequest::kMaxBytes || total > netrequest::kMaxBytes) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    QPointer<QWebEngineUrlRequestJob> answer(job);
+    DebugOutput* log = &debug;
+    connect(reply, &QNetworkReply::finished, this, [reply, answer, log, shown, tooLarge, timeoutMs] {
+        reply->deleteLater();
+        if (!answer) {
+            return;
+        }
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        QString failure;
+        if (*tooLarge) {
+            failure = QStringLiteral("more than %1 MB").arg(netrequest::kMaxBytes / (qint64{1024} * 1024));
+        } else if (reply->error() == QNetworkReply::OperationCanceledError ||
+                   reply->error() == QNetworkReply::TimeoutError) {
+            failure = QStringLiteral("no answer for %1 s").arg(timeoutMs / 1000);
+        } else if (status != 0 && (status < 200 || status > 299)) {
+            failure = QStringLiteral("HTTP %1").arg(status);
+        } else if (reply->error() != QNetworkReply::NoError) {
+            failure = reply->errorString();
+        }
+        if (!failure.isEmpty()) {
+            log->line(QStringLiteral("[RufflePlayer] network read failed (%1): %2").arg(failure, shown));
+            answer->fail(status == 404 ? QWebEngineUrlRequestJob::UrlNotFound
+                                       : QWebEngineUrlRequestJob::RequestFailed);
+            return;
+        }
+        const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        QByteArray content = reply->readAll();
+        // A movie from the web prints as the book's own do, instead of unloading itself.
+        PlayerWebProfile::instance().filterMovie(content);
+        auto* buffer = new QBuffer(answer.data());
+        buffer->setData(content);
+        answer->reply(netrequest::typeForMovie(type), buffer);
+    });
+}
