@@ -37,7 +37,7 @@ trap cleanup EXIT
 
 "$build_dir/tools/swf/qorv_swf_check_movies" "$site"
 mkdir -p "$site/ruffle" "$out_dir"
-cp "$ruffle_dir"/*.js "$ruffle_dir"/*.wasm player/web/qorv-ruffle-options.js "$site/ruffle/"
+cp "$ruffle_dir"/*.js "$ruffle_dir"/*.wasm player/page/qorv-ruffle-options.js "$site/ruffle/"
 cp tools/swf/check/check.html tools/swf/check/check.js "$site/"
 
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$site" >"$out_dir/server.log" 2>&1 &
