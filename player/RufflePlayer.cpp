@@ -166,6 +166,7 @@ void RufflePlayer::loadPage() {
     QUrl page = PlayerWebProfile::url(pageId_, filesFolder_ + QStringLiteral("/qorv-player.html"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("loading"), tr("Loading the book…"));
+    query.addQueryItem(QStringLiteral("token"), PlayerWebProfile::instance().token(pageId_));
     if (tracing()) {
         query.addQueryItem(QStringLiteral("trace"), QStringLiteral("1"));
     }

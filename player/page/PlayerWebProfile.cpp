@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QQuickWindow>
+#include <QRandomGenerator>
 #include <QUrlQuery>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
@@ -110,8 +111,18 @@ PlayerWebProfile::PlayerWebProfile()
 
 QString PlayerWebProfile::addPlayer(const ServedFiles* files, DebugOutput* debug) {
     QString id = QStringLiteral("p%1").arg(++lastId_);
-    players_.insert(id, Player{files, debug, {}});
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QString token;
+    for (const quint32 word : words) {
+        token += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
+    }
+    players_.insert(id, Player{files, debug, {}, token});
     return id;
+}
+
+QString PlayerWebProfile::token(const QString& id) const {
+    return players_.value(id).token;
 }
 
 void PlayerWebProfile::addEndpoint(const QString& id, const QString& path, Endpoint endpoint) {
@@ -165,7 +176,8 @@ void PlayerWebProfile::requestStarted(QWebEngineUrlRequestJob* job) {
         return;
     }
     const auto endpoint = player->endpoints.constFind(path.mid(idEnd));
-    if (endpoint != player->endpoints.constEnd()) {
+    if (endpoint != player->endpoints.constEnd() &&
+        QUrlQuery(url).queryItemValue(QStringLiteral("token")) == player->token) {
         (*endpoint)(job);
         return;
     }

@@ -39,6 +39,9 @@ public:
     QWebEngineProfile* profile() const { return profile_; }
     // The files and the log of one player; the answer is the first path segment of its URLs.
     QString addPlayer(const ServedFiles* files, DebugOutput* debug);
+    // What the player's page names in each request of a path of the host's own (its "token" query item).
+    // A movie does not know it, so a movie's read of such a path is a read of a missing file.
+    QString token(const QString& id) const;
     void removePlayer(const QString& id);
     // qorv://player/<id><path>
     static QUrl url(const QString& id, const QString& path);
@@ -67,6 +70,7 @@ private:
         const ServedFiles* files;
         DebugOutput* debug;
         QHash<QString, Endpoint> endpoints;
+        QString token;
     };
     // The player whose page a URL of the scheme belongs to (players_.constEnd() for none); idEnd is where
     // its first path segment ends.

@@ -13,6 +13,9 @@
 // for by name with qorv.hook(name, ...args). A duty talks to its host class with qorv.tell and qorv.ask.
 "use strict";
 
+// The page is painted, saying that the book is loading, before the rest of the player's scripts arrive.
+document.getElementById("loading").textContent = new URLSearchParams(location.search).get("loading") || "";
+
 window.qorv = (() => {
     const bootTimeoutMs = 60000;
     let host = null;
@@ -53,9 +56,12 @@ window.qorv = (() => {
     }
     // Every player page is of the same origin; this page's URLs start with its own first path segment.
     const ownPrefix = location.pathname.substring(0, location.pathname.indexOf("/", 1));
-    // The address of one of the host's own paths ("/.qorv-print") for this page.
-    function hostUrl(path) {
-        return location.protocol + "//" + location.host + ownPrefix + path;
+    // The address of one of the host's own paths ("/.qorv-print") for this page, with a query: each names
+    // the token the host gave the page, which the movie does not know (its reads of such a path fail).
+    const token = new URLSearchParams(location.search).get("token") || "";
+    function hostUrl(path, query) {
+        return location.protocol + "//" + location.host + ownPrefix + path + "?token=" + encodeURIComponent(token) +
+            (query ? "&" + query : "");
     }
     // A question to the host that the page waits for: the answer's text, or null when it failed.
     function askAndWait(url) {
@@ -92,6 +98,16 @@ window.qorv = (() => {
         showProblem(text);
         log(text);
     }
+    // A script of the page that could not be loaded (the page allows no handlers written in its elements).
+    const unloaded = [];
+    window.addEventListener("error", (event) => {
+        const element = event.target;
+        // Scripts the build writes from the engine may be missing; the page does without them.
+        if (!(element instanceof HTMLScriptElement) || element.hasAttribute("data-optional")) return;
+        const file = String(element.getAttribute("src") || "");
+        unloaded.push(file);
+        missing(file);
+    }, true);
 
     // ---- fscommands, batched per task: a burst from one frame crosses to the host as one message
     function flushOutbox() {
@@ -381,7 +397,8 @@ window.qorv = (() => {
     window.addEventListener("DOMContentLoaded", () => {
         new QWebChannel(qt.webChannelTransport, (channel) => {
             host = channel.objects.host;
-            if (!window.RufflePlayer.newest) missing("ruffle.js");
+            for (const file of unloaded) missing(file);
+            if (!unloaded.includes("ruffle.js") && !(window.RufflePlayer && window.RufflePlayer.newest)) missing("ruffle.js");
             host.pageReady();
         });
     });

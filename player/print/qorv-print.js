@@ -188,9 +188,8 @@
         if (!job) return;
         setTimeout(() => capture("job", job.pages, job.paper.printable, job.paper.dpi), 0);
     }
-    const printUrl = qorv.hostUrl("/.qorv-print");
     function askPrint(query) {
-        return qorv.askAndWait(printUrl + "?" + query);
+        return qorv.askAndWait(qorv.hostUrl("/.qorv-print", query));
     }
 
     // The player's own items the engine does not have, in the reader's language (Flash's words).
@@ -204,9 +203,10 @@
             ? { last: [{ text: printCaption, onClick: async () => qorv.tell("print", "menu"), enabled: true, checked: false }] }
             : {}),
     });
-    qorv.printStart = printStart;
-    qorv.printAdd = printAdd;
-    qorv.printSend = printSend;
+    // The books' PrintJob class in the bootstrap movie calls these by name.
+    qorv.callable("qorv.printStart", printStart);
+    qorv.callable("qorv.printAdd", printAdd);
+    qorv.callable("qorv.printSend", printSend);
     // For the zoom, which shares the drawing ratio with the pictures.
     qorv.printing = { movieCanvas, setRatio, realRatio, ratioBound };
 })();

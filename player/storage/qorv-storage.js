@@ -7,9 +7,8 @@
 "use strict";
 
 (() => {
-    const sharedObjectsUrl = qorv.hostUrl("/.qorv-shared-objects");
     function askHost(query) {
-        return qorv.askAndWait(sharedObjectsUrl + "?" + query);
+        return qorv.askAndWait(qorv.hostUrl("/.qorv-shared-objects", query));
     }
     const sharedObjects = new Proxy({}, {
         get(target, key) {

@@ -6,7 +6,6 @@
 "use strict";
 
 (() => {
-    const networkUrl = qorv.hostUrl("/.qorv-net");
     function base64(buffer) {
         const bytes = new Uint8Array(buffer);
         let text = "";
@@ -15,22 +14,23 @@
         }
         return btoa(text);
     }
+    // The request in the query of the host's path. Each value is written with encodeURIComponent: a form's
+    // encoding (URLSearchParams) writes a blank as "+", which the host reads as a "+", so a header's
+    // blanks ("text/xml; charset=utf-8") would reach the server changed.
     async function readWeb(request) {
-        const query = new URLSearchParams();
-        query.set("url", request.url);
-        query.set("method", request.method);
         const headers = [];
         request.headers.forEach((value, name) => headers.push([name, value]));
-        query.set("headers", JSON.stringify(headers));
+        const query = [["url", request.url], ["method", request.method], ["headers", JSON.stringify(headers)]];
         if (request.method !== "GET" && request.method !== "HEAD") {
             const body = await request.arrayBuffer();
             if (body.byteLength > 0) {
                 const token = await qorv.ask("webreads", "keepBody", base64(body));
                 if (!token) return qorv.files.responseOf(null, request.url);
-                query.set("body", token);
+                query.push(["body", token]);
             }
         }
-        return qorv.files.responseOf(await qorv.files.xhr("GET", networkUrl + "?" + query.toString(), null), request.url);
+        const text = query.map(([name, value]) => name + "=" + encodeURIComponent(value)).join("&");
+        return qorv.files.responseOf(await qorv.files.xhr("GET", qorv.hostUrl("/.qorv-net", text), null), request.url);
     }
     qorv.files.route((request, url) =>
         url.protocol === "http:" || url.protocol === "https:" ? readWeb(request) : null);

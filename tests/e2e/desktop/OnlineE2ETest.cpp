@@ -397,6 +397,9 @@ TEST(OnlineE2E, ReadsOfTheWebReachTheMovie) {
     });
     loadWith(a, "LoadVars", "missing", web.stdUrl("/missing.txt"), thisMember("greeting"));
     loadWith(a, "LoadVars", "silent", web.stdUrl("/hang"), thisMember("greeting"));
+    // The host's own paths answer the page alone: a movie's read of one is a read of a missing file (it
+    // raised the print dialog once).
+    loadWith(a, "LoadVars", "hostPath", "/.qorv-print?op=start", thisMember("greeting"));
     // An online movie into a clip: loadMovie(url, "holder").
     a.push({1, "holder", 2, "_root"}).getVariable().push("createEmptyMovieClip").callMethod().pop();
     a.push({web.stdUrl("/online.swf"), "holder"}).getUrl2(swf::SendVars::None, true, false);
@@ -435,6 +438,7 @@ TEST(OnlineE2E, ReadsOfTheWebReachTheMovie) {
         {mainLine("watch:type", "application/x-www-form-urlencoded"), kStepMs},
         {mainLine("back", "true|GET|q=%EC%A7%88%EB%AC%B8"), kStepMs},
         {mainLine("missing", "false|undefined"), kStepMs},
+        {mainLine("hostPath", "false|undefined"), kStepMs},
         {"[RufflePlayer] network read failed (HTTP 404): " + web.url("/missing.txt"), kStepMs},
         {mainLine("silent", "false|undefined"), 15000},
         {"[RufflePlayer] network read failed (no answer for 3 s): " + web.url("/hang"), kStepMs},
@@ -442,6 +446,7 @@ TEST(OnlineE2E, ReadsOfTheWebReachTheMovie) {
     for (const auto& e : expected) {
         EXPECT_TRUE(shelf.waitLine(e.line, e.ms)) << e.line.toStdString();
     }
+    EXPECT_FALSE(shelf.log().contains("print job")) << "the movie's read reached the print dialog";
     const QString body = shelf.waitLineStartingWith(mainLine("watch:body", ""));
     EXPECT_TRUE(body.contains("name=%ED%95%9C%EA%B8%80")) << body.toStdString();
     if (HasFailure()) {
