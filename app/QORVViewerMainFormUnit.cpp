@@ -11,10 +11,10 @@
 #include "core/Registry.h"
 #include "core/Shell.h"
 #include "platform/Platform.h"
-#include "player/links/LinkDuty.h"
-#include "player/storage/SharedObjectsDuty.h"
 #include "player/RufflePlayer.h"
 #include "player/SparePlayer.h"
+#include "player/links/LinkDuty.h"
+#include "player/storage/SharedObjectsDuty.h"
 #include "popup/QORVViewerChildFormunit.h"
 #include "services/files/ProgramStarts.h"
 #include "services/recording/QORVViewerControl.h"
@@ -116,8 +116,7 @@ void TPlayerForm::FormCreate() {
     // The book's shared objects are kept by the book's start movie, wherever the book is mounted.
     const QString startMovie =
         nativepath::toNative(bookopening::changeExtension(line.startPath, QStringLiteral(".swf")));
-    SharedObjectsDuty::setBook(platform::dataFolder() + QStringLiteral("/shared-objects"),
-                                                  startMovie);
+    SharedObjectsDuty::setBook(platform::dataFolder() + QStringLiteral("/shared-objects"), startMovie);
     OpenBook(line.startPath);
 }
 

@@ -16,10 +16,10 @@
 //   secret/s.txt     never to be served; bookish/x.swf, BOOK/y.swf: names that begin like the book's
 #include "core/NativePath.h"
 #include "player/links/BookLinks.h"
-#include "player/webreads/NetworkRequest.h"
 #include "player/page/PlayerProtocol.h"
-#include "player/print/PrintActions.h"
 #include "player/page/ServedFiles.h"
+#include "player/print/PrintActions.h"
+#include "player/webreads/NetworkRequest.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -33,14 +33,15 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineView>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
 
 // The page, its scripts (those of the page's parts and of each duty, which the build names) and the engine.
-const char* const requiredFiles[] = {"qorv-player.html", QORV_PAGE_SCRIPTS, "qorv-bootstrap.swf", "ruffle.js"};
+const char* const requiredFiles[] = {"qorv-player.html", QORV_PAGE_SCRIPTS, "qorv-bootstrap.swf",
+                                     "ruffle.js"};
 
 QString webChannelScript() {
     QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -159,7 +160,8 @@ void RufflePlayer::navigation(const QUrl& url) {
             return;
         }
     }
-    debug_.line(QStringLiteral("[RufflePlayer] navigation refused: %1").arg(playerprotocol::forLog(url.toString())));
+    debug_.line(
+        QStringLiteral("[RufflePlayer] navigation refused: %1").arg(playerprotocol::forLog(url.toString())));
 }
 
 void RufflePlayer::loadPage() {
@@ -454,8 +456,10 @@ void RufflePlayer::receiveCommands(const QJsonArray& commandsAndArgs) {
     while (!commands_.empty()) {
         const auto [command, args] = commands_.front();
         commands_.pop_front();
+        const QString& name = command;
+        const QString& text = args;
         if (std::any_of(duties_.cbegin(), duties_.cend(),
-                        [&](const auto& one) { return one->command(command, args); })) {
+                        [&name, &text](const auto& one) { return one->command(name, text); })) {
             if (!self) {
                 return;
             }

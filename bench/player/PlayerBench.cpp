@@ -6,10 +6,10 @@
 #include "PlayerFixtures.h"
 #include "core/DebugOutput.h"
 #include "platform/Platform.h"
-#include "player/page/PlayerWebProfile.h"
-#include "player/storage/SharedObjectsDuty.h"
 #include "player/RufflePlayer.h"
+#include "player/page/PlayerWebProfile.h"
 #include "player/storage/SharedObjects.h"
+#include "player/storage/SharedObjectsDuty.h"
 #include "tools/swf/SwfWriter.h"
 
 #include <QApplication>

@@ -38,7 +38,8 @@ void LinkDuty::open(const QUrl& url) {
         return;
     }
     if (!linkShell) {
-        debug.line(QStringLiteral("[RufflePlayer] link not opened (nothing opens links here): %1").arg(shown));
+        debug.line(
+            QStringLiteral("[RufflePlayer] link not opened (nothing opens links here): %1").arg(shown));
         return;
     }
     const int result = link.kind == booklinks::Kind::BookFile

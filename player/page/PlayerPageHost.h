@@ -27,7 +27,9 @@ public slots:
     // The movie's trace() lines and the player's warnings, in order (only when tracing is on).
     void traces(const QJsonArray& lines) { emit traced(lines); }
     // A message of a duty's page script to that duty (qorv.tell).
-    void tell(const QString& duty, const QString& kind, const QJsonArray& args) { emit told(duty, kind, args); }
+    void tell(const QString& duty, const QString& kind, const QJsonArray& args) {
+        emit told(duty, kind, args);
+    }
     // A question of a duty's page script to that duty (qorv.ask), answered at once.
     QString ask(const QString& duty, const QString& kind, const QJsonArray& args) {
         return answers_ ? answers_(duty, kind, args) : QString();

@@ -89,8 +89,7 @@ private:
 
 } // namespace
 
-PlayerWebProfile::PlayerWebProfile()
-    : profile_(new QWebEngineProfile(QCoreApplication::instance())) {
+PlayerWebProfile::PlayerWebProfile() : profile_(new QWebEngineProfile(QCoreApplication::instance())) {
     setParent(profile_);
     profile_->setHttpCacheType(QWebEngineProfile::NoCache);
     profile_->installUrlSchemeHandler(scheme, this);
@@ -102,8 +101,8 @@ PlayerWebProfile::PlayerWebProfile()
             qsizetype idEnd = 0;
             const auto player = playerOf(page, idEnd);
             if (player != players_.constEnd()) {
-                player->debug->line(
-                    QStringLiteral("[RufflePlayer] refused: %1").arg(playerprotocol::forLog(request.toString())));
+                player->debug->line(QStringLiteral("[RufflePlayer] refused: %1")
+                                        .arg(playerprotocol::forLog(request.toString())));
             }
         },
         this));
@@ -128,7 +127,7 @@ QString PlayerWebProfile::token(const QString& id) const {
 void PlayerWebProfile::addEndpoint(const QString& id, const QString& path, Endpoint endpoint) {
     const auto player = players_.find(id);
     if (player != players_.end()) {
-        player->endpoints.insert(path, std::move(endpoint));
+        player->endpoints[path] = std::move(endpoint);
     }
 }
 

@@ -22,7 +22,8 @@ PrintDuty::PrintDuty(PlayerPageAccess& player) : player_(player) {
         return true;
     }();
     static_cast<void>(filtered);
-    player.addEndpoint(QLatin1String(printPath), [this](QWebEngineUrlRequestJob* job) { startPrintJob(job); });
+    player.addEndpoint(QLatin1String(printPath),
+                       [this](QWebEngineUrlRequestJob* job) { startPrintJob(job); });
 }
 
 PrintDuty::~PrintDuty() = default;
@@ -46,7 +47,8 @@ void PrintDuty::message(const QString& kind, const QJsonArray& args) {
         QTimer::singleShot(0, this, [this, token, pages, problem] { printPages(token, pages, problem); });
     } else if (kind == QLatin1String("menu")) {
         // The menu's Print: the frame shown, the whole stage.
-        QTimer::singleShot(0, this, [this] { printAction(QStringLiteral("_level0"), QStringLiteral("movie")); });
+        QTimer::singleShot(0, this,
+                           [this] { printAction(QStringLiteral("_level0"), QStringLiteral("movie")); });
     }
 }
 
@@ -93,7 +95,8 @@ void PrintDuty::startPrintJob(QWebEngineUrlRequestJob* job) {
         }
         printing_ = false;
         if (!chosen) {
-            player_.debug().line(QStringLiteral("[RufflePlayer] print job not started (%1)").arg(printer().problem()));
+            player_.debug().line(
+                QStringLiteral("[RufflePlayer] print job not started (%1)").arg(printer().problem()));
         }
         if (!request) {
             return;
@@ -120,8 +123,9 @@ void PrintDuty::printPages(const QString& token, const QJsonArray& pages, const 
         anything = anything || !images.constLast().isNull();
     }
     if (!problem.isEmpty() || !anything) {
-        player_.debug().line(QStringLiteral("[RufflePlayer] nothing printed (%1)")
-                        .arg(problem.isEmpty() ? QStringLiteral("the pages show nothing") : problem));
+        player_.debug().line(
+            QStringLiteral("[RufflePlayer] nothing printed (%1)")
+                .arg(problem.isEmpty() ? QStringLiteral("the pages show nothing") : problem));
         return;
     }
     if (printing_) {
@@ -133,15 +137,17 @@ void PrintDuty::printPages(const QString& token, const QJsonArray& pages, const 
     if (action ? !printer().choose(player_.window()) : !printer().chosen()) {
         if (self) {
             printing_ = false;
-            player_.debug().line(QStringLiteral("[RufflePlayer] nothing printed (%1)")
-                            .arg(action ? printer().problem() : QStringLiteral("no print job started")));
+            player_.debug().line(
+                QStringLiteral("[RufflePlayer] nothing printed (%1)")
+                    .arg(action ? printer().problem() : QStringLiteral("no print job started")));
         }
         return;
     }
     if (!self) {
         return;
     }
-    const QString name = player_.movieName().isEmpty() ? QStringLiteral("QORV EBook Viewer") : player_.movieName();
+    const QString name =
+        player_.movieName().isEmpty() ? QStringLiteral("QORV EBook Viewer") : player_.movieName();
     const bool printed = printer().print(images, player_.window(), name);
     if (!self) {
         return;
@@ -156,9 +162,9 @@ void PrintDuty::printPages(const QString& token, const QJsonArray& pages, const 
     const QSizeF first = QSizeF(images.constFirst().size());
     const QSizeF onSheet = first.scaled(inches, Qt::KeepAspectRatio);
     player_.debug().line(QStringLiteral("[RufflePlayer] printed %1 page(s) on %2 (%3 x %4 pixels, %5 dpi)")
-                    .arg(images.size())
-                    .arg(printer().printerName())
-                    .arg(first.width())
-                    .arg(first.height())
-                    .arg(qRound(first.width() / std::max(0.01, onSheet.width()))));
+                             .arg(images.size())
+                             .arg(printer().printerName())
+                             .arg(first.width())
+                             .arg(first.height())
+                             .arg(qRound(first.width() / std::max(0.01, onSheet.width()))));
 }

@@ -34,7 +34,8 @@ void answerRequest(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
     const QString op = query.queryItemValue(QStringLiteral("op"));
     const QString name = query.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded);
     const std::optional<QString> object =
-        book.store ? sharedobjects::objectPath(name, QFileInfo(book.startMovie).absolutePath()) : std::nullopt;
+        book.store ? sharedobjects::objectPath(name, QFileInfo(book.startMovie).absolutePath())
+                   : std::nullopt;
     if (!object) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;

@@ -43,7 +43,8 @@ QString NetworkReads::keepBody(const QByteArray& body) {
 
 void NetworkReads::start(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
     const QUrlQuery query(job->requestUrl());
-    const QString shown = playerprotocol::forLog(query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
+    const QString shown =
+        playerprotocol::forLog(query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
     const auto refuse = [&](const QString& why) {
         debug.line(QStringLiteral("[RufflePlayer] network read refused (%1): %2").arg(why, shown));
         job->fail(QWebEngineUrlRequestJob::RequestDenied);

@@ -12,11 +12,12 @@ class QNetworkAccessManager;
 class QWebEngineUrlRequestJob;
 
 // The movies' reads of the web, made by the host: the page asks its own scheme for them and gets the
-// answer's bytes as they came (a movie as the profile's movie filters make it, as a book's own movies are), with no
-// cross-origin check, redirects followed. A read fails (and the movie hears of it as from a failed load)
-// when the server answers an error, sends nothing for the time-out, sends more than netrequest::kMaxBytes,
-// or when the viewer is offline (PlayerWebProfile::offline). The web engine cannot hand the host a request's body (Qt 6.4), so the
-// page hands a POST's body over the web channel first and names it by the token it got back.
+// answer's bytes as they came (a movie as the profile's movie filters make it, as a book's own movies are),
+// with no cross-origin check, redirects followed. A read fails (and the movie hears of it as from a failed
+// load) when the server answers an error, sends nothing for the time-out, sends more than
+// netrequest::kMaxBytes, or when the viewer is offline (PlayerWebProfile::offline). The web engine cannot
+// hand the host a request's body (Qt 6.4), so the page hands a POST's body over the web channel first and
+// names it by the token it got back.
 class NetworkReads : public QObject {
     Q_OBJECT
 public:

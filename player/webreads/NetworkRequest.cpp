@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/webreads/NetworkRequest.h"
 
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>

@@ -5,8 +5,9 @@
 
 WebReadsDuty::WebReadsDuty(PlayerPageAccess& player) {
     DebugOutput* debug = &player.debug();
-    player.addEndpoint(QLatin1String(networkPath),
-                       [debug](QWebEngineUrlRequestJob* job) { NetworkReads::instance().start(job, *debug); });
+    player.addEndpoint(QLatin1String(networkPath), [debug](QWebEngineUrlRequestJob* job) {
+        NetworkReads::instance().start(job, *debug);
+    });
 }
 
 QString WebReadsDuty::answer(const QString& kind, const QJsonArray& args) {

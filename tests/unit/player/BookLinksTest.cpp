@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/links/BookLinks.h"
-#include "player/webreads/NetworkRequest.h"
 #include "player/page/ServedFiles.h"
+#include "player/webreads/NetworkRequest.h"
 #include "unit/fakes/TouchFile.h"
 
 #include <QDir>
