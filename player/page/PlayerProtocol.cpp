@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/page/PlayerProtocol.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace {
@@ -142,6 +143,16 @@ QByteArray typeForMovie(const QByteArray& contentType) {
         return contentType;
     }
     return (type.isEmpty() ? QByteArrayLiteral("text/plain") : type) + "; charset=windows-949";
+}
+
+QString randomToken() {
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QString token;
+    for (const quint32 word : words) {
+        token += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
+    }
+    return token;
 }
 
 } // namespace playerprotocol

@@ -31,6 +31,9 @@ struct InvokeRequest {
 // next </string>. Entities written the escaped way are decoded. A request without a name gives an empty name.
 InvokeRequest parseInvokeRequest(const QString& request);
 
+// 128 random bits in hexadecimal, for a name a movie cannot guess (a page's token, a kept body's).
+QString randomToken();
+
 // A text of the movie as it goes into a debug line: control characters as blanks, at most 300 characters.
 QString forLog(const QString& text);
 

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QQuickWindow>
-#include <QRandomGenerator>
 #include <QUrlQuery>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
@@ -110,13 +109,7 @@ PlayerWebProfile::PlayerWebProfile() : profile_(new QWebEngineProfile(QCoreAppli
 
 QString PlayerWebProfile::addPlayer(const ServedFiles* files, DebugOutput* debug) {
     QString id = QStringLiteral("p%1").arg(++lastId_);
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    QString token;
-    for (const quint32 word : words) {
-        token += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
-    }
-    players_.insert(id, Player{files, debug, {}, token});
+    players_.insert(id, Player{files, debug, {}, playerprotocol::randomToken()});
     return id;
 }
 

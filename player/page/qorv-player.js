@@ -33,16 +33,27 @@ window.qorv = (() => {
     }
 
     // ---- the duties
+    // The duties' functions for each hook, in the order the duties were loaded; found once, since the page
+    // calls some hooks for every command the movie sends.
+    const hooks = new Map();
     function duty(name, parts) {
         duties.set(name, parts || {});
+        hooks.clear();
     }
-    // What every duty with the hook answers, in the order they were loaded.
-    function hook(name, ...args) {
-        const answers = [];
-        for (const parts of duties.values()) {
-            if (typeof parts[name] === "function") answers.push(parts[name](...args));
+    function hooked(name) {
+        let found = hooks.get(name);
+        if (found === undefined) {
+            found = [];
+            for (const parts of duties.values()) {
+                if (typeof parts[name] === "function") found.push(parts[name]);
+            }
+            hooks.set(name, found);
         }
-        return answers;
+        return found;
+    }
+    // What every duty with the hook answers.
+    function hook(name, ...args) {
+        return hooked(name).map((fn) => fn(...args));
     }
     function tell(name, kind, ...args) {
         if (host) host.tell(name, kind, args);
@@ -119,7 +130,7 @@ window.qorv = (() => {
         host.fsCommands(batch);
     }
     function onFSCommand(command, args) {
-        hook("fsCommand");
+        for (const fn of hooked("fsCommand")) fn();
         outbox.push(String(command ?? ""), String(args ?? ""));
         outboxChars += outbox[outbox.length - 2].length + outbox[outbox.length - 1].length;
         // A long burst goes in parts of about a megabyte: sending the text costs more per byte the longer

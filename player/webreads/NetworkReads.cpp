@@ -10,7 +10,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QUrlQuery>
 #include <QWebEngineUrlRequestJob>
 
@@ -24,12 +23,7 @@ NetworkReads& NetworkReads::instance() {
 }
 
 QString NetworkReads::keepBody(const QByteArray& body) {
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    QString token;
-    for (const quint32 word : words) {
-        token += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
-    }
+    QString token = playerprotocol::randomToken();
     while (!bodyOrder_.empty() &&
            (bodyBytes_ + body.size() > netrequest::kMaxBytes || bodyOrder_.size() >= 64)) {
         bodyBytes_ -= bodies_.take(bodyOrder_.front()).size();
