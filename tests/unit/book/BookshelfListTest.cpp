@@ -51,7 +51,6 @@ QString unopenableFile() {
 // A long title is shortened when the book goes on the list, never the list dropped: the next start reads
 // every book back. Lists an older viewer wrote with whole titles are read and shortened too.
 TEST(BookshelfList, TitlesAreShortenedAndTheListReadsBack) {
-    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x96"); // one character, two UTF-16 units
     const struct {
         const char* name;
         QString title;
@@ -61,7 +60,6 @@ TEST(BookshelfList, TitlesAreShortenedAndTheListReadsBack) {
         {"exactly the bound", repeated("a", Bookshelf::kMaxTitleChars), repeated("a", Bookshelf::kMaxTitleChars)},
         {"10 MB of text", repeated("x", 10 * 1000 * 1000), repeated("x", Bookshelf::kMaxTitleChars - 1) + "…"},
         {"Korean", repeated(QStringLiteral("책"), 5000), repeated(QStringLiteral("책"), Bookshelf::kMaxTitleChars - 1) + "…"},
-        {"a pair at the cut", "a" + repeated(emoji, 300), "a" + repeated(emoji, 99) + "…"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,15 +81,19 @@ TEST(BookshelfList, TitlesAreShortenedAndTheListReadsBack) {
         EXPECT_EQ(titles(again.books()), (QStringList{c.shown, QStringLiteral("다른 책")}));
     }
 
-    // A list of 12 MB, as an older viewer left it with a book's whole title in it.
+    // A list of 12 MB, as an older viewer left it with a book's whole title in it, and a title whose cut
+    // falls inside a character of two UTF-16 units.
     ShelfFixture f;
     const QString home = f.book("home", "Home");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x96");
     writeFile(f.list(), "{\"books\": [{\"path\": \"/media/a/Big.exe\", \"title\": \"" +
-                            QByteArray(12 * 1000 * 1000, 'y') + "\"}, {\"path\": \"" + home.toUtf8() + "\"}]}");
+                            QByteArray(12 * 1000 * 1000, 'y') + "\"}, {\"path\": \"/media/a/Pairs.exe\", \"title\": \"" +
+                            ("ab" + repeated(emoji, 300)).toUtf8() + "\"}, {\"path\": \"" + home.toUtf8() + "\"}]}");
     Bookshelf shelf = f.shelf();
     EXPECT_EQ(shelf.load(), QString());
-    EXPECT_EQ(paths(shelf.listed()), (QStringList{"/media/a/Big.exe", home}));
-    EXPECT_EQ(shelf.listed()[0].title.size(), Bookshelf::kMaxTitleChars);
+    EXPECT_EQ(paths(shelf.listed()), (QStringList{"/media/a/Big.exe", "/media/a/Pairs.exe", home}));
+    EXPECT_EQ(shelf.listed()[0].title, repeated("y", Bookshelf::kMaxTitleChars - 1) + "…");
+    EXPECT_EQ(shelf.listed()[1].title, "ab" + repeated(emoji, 98) + "…");
 }
 
 // However long the paths, the list written stays within what is read back: a path longer than a path can
