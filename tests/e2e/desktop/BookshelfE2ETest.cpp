@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Desktop.h"
-#include "core/CodePage.h"
-#include "tools/swf/SwfWriter.h"
+#include "ShelfBooks.h"
 #include "unit/fakes/EventLoopWait.h"
 
 #include <QDir>
@@ -17,6 +16,7 @@
 // The viewer started without a book, as the installed viewer is: its shelf lists the books on the sticks
 // plugged in and the books opened before, and opens the one the reader picks.
 using namespace desktop;
+using namespace desktop::shelfbooks;
 
 namespace {
 
@@ -25,16 +25,6 @@ const QColor kPageImage{0xD0, 0x20, 0xC0};
 bool near(const QColor& a, const QColor& b, int tolerance = 24) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-QString shelfLine(const QString& text) {
-    return "qorv.shelf: " + text;
-}
-
-// The books the shelf lists, as it logs them: "title | place | picture KIND | ready|greyed".
-QString bookLine(const QString& title, const QString& place, const char* picture, const char* state) {
-    return shelfLine(
-        QStringLiteral("shelf book: %1 | %2 | picture %3 | %4").arg(title, place, picture, state));
 }
 
 // The middle of the picture of the shelf's item, in the shelf window, from the line it logs for it.
@@ -50,35 +40,6 @@ QPoint pictureOfItem(Shelf& shelf, int item) {
 QColor colourAt(const QString& window, const QPoint& at) {
     const QImage image = grab(window);
     return image.valid(at) ? image.pixelColor(at) : QColor();
-}
-
-void writeShelfList(const Shelf& shelf, const QStringList& paths) {
-    QByteArray json = "{\"books\": [";
-    for (const QString& path : paths) {
-        json += (json.endsWith('[') ? "" : ",") + QByteArray("{\"path\": \"") + path.toUtf8() + "\"}";
-    }
-    Shelf::writeFile(shelf.config() + "/qorv/shelf.json", json + "]}");
-}
-
-// A book as a disc holds it: Name.swf, its page variables with the title in code page 949 and, when a
-// colour is given, a page image in that colour.
-void writeDiscBook(const QString& folder, const QString& name, const QString& title, const StepBook& book,
-                   const QColor& pageImage = {}) {
-    QDir().mkpath(folder + "/" + name + "_Page_img/contents");
-    swf::SwfWriter::writeFile((folder + "/" + name + ".swf").toStdString(), stepMovie(book));
-    Shelf::writeFile(folder + "/" + name + "_Page_img/Page_var.txt",
-                     "&title=" + codepage::toNarrow(title) + "&\r\n&width=500&\r\n&height=400&\r\n");
-    if (pageImage.isValid()) {
-        QImage page(64, 48, QImage::Format_RGB32);
-        page.fill(pageImage);
-        page.save(folder + "/" + name + "_Page_img/contents/p01.png");
-    }
-}
-
-StepBook closingBook(const std::string& first) {
-    StepBook book;
-    book.steps = {{{first, ""}}, {{"formcontrol", "Close"}}};
-    return book;
 }
 
 } // namespace

@@ -135,6 +135,8 @@ TEST(BookshelfList, AListThatCannotBeReadIsLeftAsItIs) {
         {"a folder", [](const QString& list) { return QDir().mkpath(list + "/inside"); }},
         {"a link to a file root cannot read",
          [&](const QString& list) { return !unopenable.isEmpty() && QFile::link(unopenable, list); }},
+        {"a link to a file whose reading fails (EIO)",
+         [](const QString& list) { return QFile::link("/proc/self/mem", list); }},
         {"a link to a drive not mounted",
          [](const QString& list) { return QFile::link("/nonexistent-drive/shelf.json", list); }},
         {"a file without read permission",
@@ -166,7 +168,10 @@ TEST(BookshelfList, AListThatCannotBeReadIsLeftAsItIs) {
         EXPECT_EQ(after.isSymLink(), before.isSymLink());
         EXPECT_EQ(after.symLinkTarget(), before.symLinkTarget());
         EXPECT_EQ(after.size(), before.size());
-        QFile::setPermissions(f.list(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!after.isSymLink() && after.isFile()) {
+            // So that the folder can be removed; never through a link, which would change the file it names.
+            QFile::setPermissions(f.list(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
     }
 }
 
