@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The viewer started without a book, as the installed viewer is: its shelf lists the books on the sticks
@@ -181,4 +183,45 @@ TEST(BookshelfE2E, TheKeyboardAloneReachesEveryBookAndTheFileDialog) {
     Shelf::key(window, "Return");
     EXPECT_TRUE(shelf.waitLine(mainLine("second-ready", ""), kStartMs)) << shelf.log().toStdString();
     EXPECT_FALSE(shelf.log().contains(mainLine("first-ready", "")));
+}
+
+// A book whose page variables never answer (a pipe with no writer, which blocks whoever opens it, as a
+// dead network mount does): the shelf shows the books before it, keeps that one as the list has it, opens
+// the file dialog and closes on Escape, and the viewer ends at once with its look still stuck.
+TEST(BookshelfE2E, ABookThatNeverAnswersLeavesTheShelfUsable) {
+    if (!windowManagerRuns()) {
+        GTEST_SKIP() << "no window manager on the display";
+    }
+    qputenv("QT_LOGGING_RULES", "qorv.shelf.debug=true;qorv.dialogs.debug=true");
+    Shelf shelf;
+    shelf.setLanguage("C.UTF-8");
+    const QString folder = shelf.root() + "/books";
+    writeDiscBook(folder + "/one", "First", "First Book", closingBook("first-ready"));
+    writeDiscBook(folder + "/stuck", "Stuck", "Stuck Book", closingBook("stuck-ready"));
+    const QString variables = folder + "/stuck/Stuck_Page_img/Page_var.txt";
+    ASSERT_TRUE(QFile::remove(variables));
+    ASSERT_EQ(::mkfifo(variables.toLocal8Bit().constData(), 0600), 0);
+    writeShelfList(shelf, {folder + "/one/First.exe", folder + "/stuck/Stuck.exe"});
+
+    ASSERT_TRUE(shelf.launch());
+    EXPECT_TRUE(shelf.waitLine(bookLine("First Book", folder + "/one", "none", "ready"), kStartMs))
+        << shelf.log().toStdString();
+    EXPECT_TRUE(shelf.waitLine(bookLine("Stuck", folder + "/stuck", "none", "looking"), 0))
+        << shelf.log().toStdString();
+    const QString window = shelf.window("Bookshelf - QORV EBook Viewer");
+    ASSERT_FALSE(window.isEmpty());
+    screenshot("shelf-stuck-en");
+    Shelf::key(window, "Tab");
+    Shelf::key(window, "Return");
+    const QString dialog = shelf.activeWindow("Open a book");
+    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+    ASSERT_TRUE(Shelf::dismiss(dialog));
+    EXPECT_FALSE(shelf.log().contains(shelfLine("shelf shows ")));
+
+    QElapsedTimer closing;
+    closing.start();
+    Shelf::key(window, "Escape");
+    EXPECT_TRUE(shelf.finished(kStepMs)) << shelf.log().toStdString();
+    EXPECT_EQ(shelf.exitCode(), 0);
+    std::cout << "closed with a stuck look in " << closing.elapsed() << " ms\n";
 }
