@@ -36,7 +36,8 @@ const QSize kPictureSize(192, 144);
 // for a book without one. Pictures are read at the size shown, never whole. Made on the shelf's watch
 // thread (a picture on a drive that hangs holds that thread only), so a QImage, not a QPixmap.
 QImage icon() {
-    return QImage(startup::iconResource()).scaled(QSize(96, 96), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return QImage(startup::iconResource())
+        .scaled(QSize(96, 96), Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage tile(const Bookshelf::Book& book) {
@@ -97,8 +98,9 @@ BookshelfWindow::BookshelfWindow(Bookshelf& shelf, QWidget* parent)
     : QDialog(parent), shelf_(shelf), list_(new QListWidget(this)), empty_(new QLabel(this)),
       remove_(new QPushButton(tr("Take off the list"), this)),
       clear_(new QPushButton(tr("Clear the list"), this)),
-      watch_(new ShelfWatch(std::shared_ptr<Drives>(platform::makeDrives()), shelf.pictureFolder(),
-                            [](const Bookshelf::Book& book) { return QVariant::fromValue(tile(book)); }, this)) {
+      watch_(new ShelfWatch(
+          std::shared_ptr<Drives>(platform::makeDrives()), shelf.pictureFolder(),
+          [](const Bookshelf::Book& book) { return QVariant::fromValue(tile(book)); }, this)) {
     setObjectName(QStringLiteral("Bookshelf"));
     setWindowTitle(tr("Bookshelf - QORV EBook Viewer"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -217,8 +219,8 @@ void BookshelfWindow::showBooks(const QList<Bookshelf::Book>& books, bool comple
             spoken += QStringLiteral(", ") + tr("Not plugged in");
         }
         // The picture as it is also while chosen: the selection shows around it, not over it.
-        const QPixmap picture =
-            QPixmap::fromImage(book.shown.canConvert<QImage>() ? book.shown.value<QImage>() : tile(Bookshelf::Book{}));
+        const QPixmap picture = QPixmap::fromImage(
+            book.shown.canConvert<QImage>() ? book.shown.value<QImage>() : tile(Bookshelf::Book{}));
         QIcon icon(picture);
         icon.addPixmap(picture, QIcon::Selected);
         auto* item = new QListWidgetItem(icon, text, list_);
@@ -235,8 +237,7 @@ void BookshelfWindow::showBooks(const QList<Bookshelf::Book>& books, bool comple
         }
         qCDebug(lcShelf).noquote() << QStringLiteral("shelf book: %1 | %2 | picture %3 | %4")
                                           .arg(book.title, book.folder,
-                                               QLatin1String(pictureName(book.pictureKind)),
-                                               stateName(book));
+                                               QLatin1String(pictureName(book.pictureKind)), stateName(book));
     }
     if (keep) {
         list_->setCurrentItem(keep);

@@ -78,7 +78,7 @@ Bookshelf::Read Bookshelf::readFile(QList<Entry>& entries, QString& why) const {
 }
 
 QString Bookshelf::setAside() {
-    const QString aside = listFile_ + QStringLiteral(".damaged");
+    QString aside = listFile_ + QStringLiteral(".damaged");
     QFile::remove(aside);
     if (!QFile::rename(listFile_, aside)) {
         return {};
@@ -179,8 +179,8 @@ bool Bookshelf::change(const std::function<void(QList<Entry>&)>& apply) {
     const QByteArray bytes = listBytes(entries);
     DurableFile file(listFile_);
     if (!file.open() || !file.write(bytes) || !file.commit()) {
-        qCWarning(lcShelf).noquote()
-            << QStringLiteral("The list of books %1 could not be written: %2").arg(listFile_, file.errorString());
+        qCWarning(lcShelf).noquote() << QStringLiteral("The list of books %1 could not be written: %2")
+                                            .arg(listFile_, file.errorString());
         apply(entries_);
         return false;
     }
@@ -224,7 +224,8 @@ bool Bookshelf::remember(const QString& path) {
 bool Bookshelf::forget(const QString& path) {
     const QString clean = cleanPath(path);
     QFile::remove(pictureFile(clean));
-    return change([&](QList<Entry>& entries) { entries.removeIf([&](const Entry& e) { return e.path == clean; }); });
+    return change(
+        [&](QList<Entry>& entries) { entries.removeIf([&](const Entry& e) { return e.path == clean; }); });
 }
 
 bool Bookshelf::clear() {

@@ -57,7 +57,8 @@ QStringList ShelfLook::booksOnDrive(const QString& root) {
 }
 
 // What the list alone says of a book, before its drive has answered: nothing is read from the book.
-Bookshelf::Book ShelfLook::placeholder(const QString& path, bool onDrive, const Bookshelf::Listed* listed) const {
+Bookshelf::Book ShelfLook::placeholder(const QString& path, bool onDrive,
+                                       const Bookshelf::Listed* listed) const {
     Bookshelf::Book book;
     book.path = path;
     book.folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
@@ -68,7 +69,8 @@ Bookshelf::Book ShelfLook::placeholder(const QString& path, bool onDrive, const 
     return book;
 }
 
-Bookshelf::Book ShelfLook::describe(const QString& path, bool onDrive, const Bookshelf::Listed* listed) const {
+Bookshelf::Book ShelfLook::describe(const QString& path, bool onDrive,
+                                    const Bookshelf::Listed* listed) const {
     Bookshelf::Book book = placeholder(path, onDrive, listed);
     book.looked = true;
     book.available = booklocation::startMovieBeside(path);

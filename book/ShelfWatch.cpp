@@ -35,7 +35,8 @@ struct ShelfWatch::Shared {
 
 ShelfWatch::ShelfWatch(std::shared_ptr<Drives> drives, const QString& pictureFolder, Prepare prepare,
                        QObject* parent)
-    : QObject(parent), shared_(std::make_shared<Shared>(std::move(drives), pictureFolder, std::move(prepare))) {
+    : QObject(parent),
+      shared_(std::make_shared<Shared>(std::move(drives), pictureFolder, std::move(prepare))) {
     shared_->owner = this;
     std::thread(&ShelfWatch::work, shared_).detach();
 }
@@ -83,7 +84,8 @@ void ShelfWatch::work(const std::shared_ptr<Shared>& shared) {
         if (!s.posted) {
             s.posted = true;
             ShelfWatch* owner = s.owner;
-            QMetaObject::invokeMethod(owner, [owner] { owner->deliver(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                owner, [owner] { owner->deliver(); }, Qt::QueuedConnection);
         }
     };
     for (;;) {

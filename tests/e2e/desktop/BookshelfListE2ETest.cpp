@@ -68,7 +68,8 @@ TEST(BookshelfE2E, ABookWithAHugeTitleKeepsTheList) {
     const QString huge(10 * 1000 * 1000, QLatin1Char('T'));
     writeDiscBook(folder + "/huge", "Huge", huge, closingBook("huge-ready"));
 
-    ASSERT_TRUE(shelf.start(mainLine("huge-ready", ""), {folder + "/huge/Huge.swf"})) << shelf.log().toStdString();
+    ASSERT_TRUE(shelf.start(mainLine("huge-ready", ""), {folder + "/huge/Huge.swf"}))
+        << shelf.log().toStdString();
     shelf.stop();
     EXPECT_LE(QFileInfo(listFile(shelf)).size(), 64 * 1024);
     const QByteArray list = Shelf::readFile(listFile(shelf));
@@ -111,8 +112,9 @@ TEST(BookshelfE2E, AListThatCannotBeOpenedIsLeftAsItIs) {
 
     ASSERT_TRUE(shelf.launch());
     EXPECT_TRUE(shelf.waitLine(shelfLine("shelf shows 0 books"), kStartMs)) << shelf.log().toStdString();
-    EXPECT_FALSE(shelf.waitLineStartingWith(shelfLine("The list of books " + listFile(shelf) + " cannot be read ("), 0)
-                     .isEmpty())
+    EXPECT_FALSE(
+        shelf.waitLineStartingWith(shelfLine("The list of books " + listFile(shelf) + " cannot be read ("), 0)
+            .isEmpty())
         << shelf.log().toStdString();
     const QString window = shelf.window(kShelfTitle);
     ASSERT_FALSE(window.isEmpty());
@@ -123,8 +125,9 @@ TEST(BookshelfE2E, AListThatCannotBeOpenedIsLeftAsItIs) {
     writeDiscBook(folder, "Named", "Named Book", closingBook("named-ready"));
     shelf.forgetLog();
     ASSERT_TRUE(shelf.start(mainLine("named-ready", ""), {folder + "/Named.swf"}));
-    EXPECT_FALSE(shelf.waitLineStartingWith(shelfLine("The list of books " + listFile(shelf) + " cannot be read ("), 0)
-                     .isEmpty())
+    EXPECT_FALSE(
+        shelf.waitLineStartingWith(shelfLine("The list of books " + listFile(shelf) + " cannot be read ("), 0)
+            .isEmpty())
         << shelf.log().toStdString();
     shelf.stop();
     const QFileInfo list(listFile(shelf));

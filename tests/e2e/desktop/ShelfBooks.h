@@ -20,7 +20,8 @@ inline QString shelfLine(const QString& text) {
 
 // The books the shelf lists, as it logs them: "title | place | picture KIND | ready|greyed|looking".
 inline QString bookLine(const QString& title, const QString& place, const char* picture, const char* state) {
-    return shelfLine(QStringLiteral("shelf book: %1 | %2 | picture %3 | %4").arg(title, place, picture, state));
+    return shelfLine(
+        QStringLiteral("shelf book: %1 | %2 | picture %3 | %4").arg(title, place, picture, state));
 }
 
 inline void writeShelfList(const QString& listFile, const QStringList& paths) {
@@ -37,8 +38,8 @@ inline void writeShelfList(const Shelf& shelf, const QStringList& paths) {
 
 // A book as a disc holds it: Name.swf, its page variables with the title in code page 949 and, when a
 // colour is given, a page image in that colour.
-inline void writeDiscBook(const QString& folder, const QString& name, const QString& title, const StepBook& book,
-                          const QColor& pageImage = {}) {
+inline void writeDiscBook(const QString& folder, const QString& name, const QString& title,
+                          const StepBook& book, const QColor& pageImage = {}) {
     QDir().mkpath(folder + "/" + name + "_Page_img/contents");
     swf::SwfWriter::writeFile((folder + "/" + name + ".swf").toStdString(), stepMovie(book));
     Shelf::writeFile(folder + "/" + name + "_Page_img/Page_var.txt",

@@ -36,8 +36,8 @@ QStringList paths(const QList<Bookshelf::Listed>& listed) {
 
 // A file that even root cannot open for reading: a sysfs attribute without a read side.
 QString unopenableFile() {
-    for (const char* candidate : {"/sys/bus/pci/rescan", "/sys/class/zram-control/hot_remove",
-                                  "/sys/kernel/mm/ksm/run_never"}) {
+    for (const char* candidate :
+         {"/sys/bus/pci/rescan", "/sys/class/zram-control/hot_remove", "/sys/kernel/mm/ksm/run_never"}) {
         QFile file(QString::fromLatin1(candidate));
         if (QFileInfo(file.fileName()).isFile() && !file.open(QIODevice::ReadOnly)) {
             return file.fileName();
@@ -57,9 +57,12 @@ TEST(BookshelfList, TitlesAreShortenedAndTheListReadsBack) {
         QString shown;
     } cases[] = {
         {"short", QStringLiteral("짧은 제목"), QStringLiteral("짧은 제목")},
-        {"exactly the bound", repeated("a", Bookshelf::kMaxTitleChars), repeated("a", Bookshelf::kMaxTitleChars)},
-        {"10 MB of text", repeated("x", 10 * 1000 * 1000), repeated("x", Bookshelf::kMaxTitleChars - 1) + "…"},
-        {"Korean", repeated(QStringLiteral("책"), 5000), repeated(QStringLiteral("책"), Bookshelf::kMaxTitleChars - 1) + "…"},
+        {"exactly the bound", repeated("a", Bookshelf::kMaxTitleChars),
+         repeated("a", Bookshelf::kMaxTitleChars)},
+        {"10 MB of text", repeated("x", 10 * 1000 * 1000),
+         repeated("x", Bookshelf::kMaxTitleChars - 1) + "…"},
+        {"Korean", repeated(QStringLiteral("책"), 5000),
+         repeated(QStringLiteral("책"), Bookshelf::kMaxTitleChars - 1) + "…"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,8 +90,10 @@ TEST(BookshelfList, TitlesAreShortenedAndTheListReadsBack) {
     const QString home = f.book("home", "Home");
     const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x96");
     writeFile(f.list(), "{\"books\": [{\"path\": \"/media/a/Big.exe\", \"title\": \"" +
-                            QByteArray(12 * 1000 * 1000, 'y') + "\"}, {\"path\": \"/media/a/Pairs.exe\", \"title\": \"" +
-                            ("ab" + repeated(emoji, 300)).toUtf8() + "\"}, {\"path\": \"" + home.toUtf8() + "\"}]}");
+                            QByteArray(12 * 1000 * 1000, 'y') +
+                            "\"}, {\"path\": \"/media/a/Pairs.exe\", \"title\": \"" +
+                            ("ab" + repeated(emoji, 300)).toUtf8() + "\"}, {\"path\": \"" + home.toUtf8() +
+                            "\"}]}");
     Bookshelf shelf = f.shelf();
     EXPECT_EQ(shelf.load(), QString());
     EXPECT_EQ(paths(shelf.listed()), (QStringList{"/media/a/Big.exe", "/media/a/Pairs.exe", home}));

@@ -28,8 +28,8 @@ public:
     QString pictures() const { return root() + "/cache"; }
     // A book as discs hold them: Name.swf with its page material and page variables.
     QString book(const QString& folder, const QString& name, const QString& title = {}) {
-        return bookWithVariables(folder, name,
-                                 title.isEmpty() ? QByteArray() : "&title=" + codepage::toNarrow(title) + "&\r\n");
+        return bookWithVariables(
+            folder, name, title.isEmpty() ? QByteArray() : "&title=" + codepage::toNarrow(title) + "&\r\n");
     }
     QString bookWithVariables(const QString& folder, const QString& name, const QByteArray& pageVariables) {
         const QString at = root() + "/" + folder;

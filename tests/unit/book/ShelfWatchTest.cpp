@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "book/ShelfLook.h"
 #include "book/ShelfWatch.h"
+#include "book/ShelfLook.h"
 #include "unit/book/ShelfFixture.h"
 #include "unit/fakes/EventLoopWait.h"
 #include "unit/fakes/QStringPrinting.h"
@@ -146,7 +146,8 @@ TEST(ShelfWatch, ALookReportsEachBookAsItIsLookedAt) {
 
 // Each book is prepared for the window on the watch's thread, and the last report is the shelf as
 // Bookshelf::books() gives it.
-TEST(ShelfWatch, BooksArePreparedOnTheWatchsThread) {    ShelfFixture f;
+TEST(ShelfWatch, BooksArePreparedOnTheWatchsThread) {
+    ShelfFixture f;
     const QString home = f.book("home", "Home", QStringLiteral("집 책"));
     const QString gone = f.root() + "/old/Gone.exe";
     f.book("stick", "Story", QStringLiteral("이야기"));
