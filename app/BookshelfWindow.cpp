@@ -32,14 +32,14 @@ constexpr int kPathRole = Qt::UserRole;
 constexpr int kOpenedRole = Qt::UserRole + 1;
 const QSize kPictureSize(192, 144);
 
-// The book's picture centred on a tile of one size, so that the shelf's rows line up; the program's icon
-// for a book without one. Pictures are read at the size shown, never whole. Made on the shelf's watch
-// thread (a picture on a drive that hangs holds that thread only), so a QImage, not a QPixmap.
 QImage icon() {
     return QImage(startup::iconResource())
         .scaled(QSize(96, 96), Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+// The book's picture centred on a tile of one size, so that the shelf's rows line up; the program's icon
+// for a book without one. Pictures are read at the size shown, never whole. Made on the shelf's watch
+// thread (a picture on a drive that hangs holds that thread only), so a QImage, not a QPixmap.
 QImage tile(const Bookshelf::Book& book) {
     QImage canvas(kPictureSize, QImage::Format_RGB32);
     canvas.fill(QColor(0xE4, 0xE7, 0xEC));
@@ -203,6 +203,7 @@ void BookshelfWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void BookshelfWindow::showBooks(const QList<Bookshelf::Book>& books, bool complete) {
+    shown_ = books;
     complete_ = complete;
     const QString current =
         list_->currentItem() ? list_->currentItem()->data(kPathRole).toString() : QString();
@@ -288,13 +289,31 @@ void BookshelfWindow::openOther() {
 void BookshelfWindow::removeCurrent() {
     const QListWidgetItem* item = list_->currentItem();
     if (item && item->data(kOpenedRole).toBool()) {
-        shelf_.forget(item->data(kPathRole).toString());
-        request(true);
+        const QString path = item->data(kPathRole).toString();
+        shelf_.forget(path);
+        takeOffShown([&](const Bookshelf::Book& book) { return book.path == path; });
     }
 }
 
 void BookshelfWindow::clearList() {
     shelf_.clear();
+    takeOffShown([](const Bookshelf::Book&) { return true; });
+}
+
+// Shown at once, without waiting for a look that a drive may hold up: a book only on the list goes, one on
+// a drive stays as not opened before. The look asked for then shows what it finds.
+void BookshelfWindow::takeOffShown(const std::function<bool(const Bookshelf::Book&)>& taken) {
+    QList<Bookshelf::Book> books;
+    for (Bookshelf::Book book : std::as_const(shown_)) {
+        if (book.openedBefore && taken(book)) {
+            if (!book.onDrive) {
+                continue;
+            }
+            book.openedBefore = false;
+        }
+        books << book;
+    }
+    showBooks(books, complete_);
     request(true);
 }
 

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 class ShelfWatch;
@@ -45,6 +46,7 @@ private:
     void openOther();
     void removeCurrent();
     void clearList();
+    void takeOffShown(const std::function<bool(const Bookshelf::Book&)>& taken);
     void updateButtons();
     // One line per book on the log category qorv.shelf: what it shows and where in the window.
     void logBooks();
@@ -56,6 +58,7 @@ private:
     QPushButton* clear_;
     ShelfWatch* watch_;
     QTimer watchTimer_;
+    QList<Bookshelf::Book> shown_;
     bool complete_ = false; // every book shown was looked at
     std::optional<QString> chosen_;
 };
