@@ -104,14 +104,17 @@ void ShelfWatch::work(const std::shared_ptr<Shared>& shared) {
             s.forced = false;
             s.busy = true;
         }
-        const QString state = s.look.state(listed);
-        if (forced || !s.lookedOnce || state != s.lastState) {
-            s.lastState = state;
-            s.lookedOnce = true;
+        // A look asked for is made before the state is taken: the state looks at every listed path, and
+        // one that never answers would hold back the books the look can show before it.
+        const bool asked = forced || !s.lookedOnce;
+        const QString state = asked ? QString() : s.look.state(listed);
+        if (asked || state != s.lastState) {
             prepared.clear();
             const QList<Bookshelf::Book> books =
                 s.look.books(listed, [&](const QList<Bookshelf::Book>& so) { publish(so, false); });
             publish(books, true);
+            s.lastState = asked ? s.look.state(listed) : state;
+            s.lookedOnce = true;
         }
     }
 }

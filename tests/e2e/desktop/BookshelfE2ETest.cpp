@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -224,4 +225,56 @@ TEST(BookshelfE2E, ABookThatNeverAnswersLeavesTheShelfUsable) {
     EXPECT_TRUE(shelf.finished(kStepMs)) << shelf.log().toStdString();
     EXPECT_EQ(shelf.exitCode(), 0);
     std::cout << "closed with a stuck look in " << closing.elapsed() << " ms\n";
+}
+
+// A book listed on a mount that never answers (a FUSE mount whose server never replies, in the viewer's own
+// mount namespace): the books before it are shown, it stays as the list has it, the window answers, and
+// the viewer ends at once with its thread stuck there.
+TEST(BookshelfE2E, ABookOnADeadMountLeavesTheShelfUsable) {
+    if (!windowManagerRuns()) {
+        GTEST_SKIP() << "no window manager on the display";
+    }
+    if (::geteuid() != 0 || !QFileInfo::exists("/dev/fuse") ||
+        QStandardPaths::findExecutable("unshare").isEmpty()) {
+        GTEST_SKIP() << "a dead mount is made only as root with /dev/fuse and unshare";
+    }
+    qputenv("QT_LOGGING_RULES", "qorv.shelf.debug=true;qorv.dialogs.debug=true");
+    Shelf shelf;
+    shelf.setLanguage("C.UTF-8");
+    const QString folder = shelf.root() + "/books";
+    const QString dead = shelf.root() + "/dead";
+    QDir().mkpath(dead);
+    writeDiscBook(folder + "/one", "First", "First Book", closingBook("first-ready"));
+    writeShelfList(shelf, {folder + "/one/First.exe", dead + "/Gone.exe"});
+    // The viewer holds the mount's connection (descriptor 3) and never reads it: every look in it waits.
+    const QStringList deadMount{
+        "unshare",
+        "-m",
+        "--propagation",
+        "private",
+        "sh",
+        "-c",
+        "exec 3<>/dev/fuse && mount -t fuse -o fd=3,rootmode=40000,user_id=0,group_id=0 qorvdead \"$0\" && "
+        "exec \"$@\"",
+        dead};
+
+    ASSERT_TRUE(shelf.launch({}, deadMount));
+    EXPECT_TRUE(shelf.waitLine(bookLine("First Book", folder + "/one", "none", "ready"), kStartMs))
+        << shelf.log().toStdString();
+    EXPECT_TRUE(shelf.waitLine(bookLine("Gone", dead, "none", "looking"), 0)) << shelf.log().toStdString();
+    const QString window = shelf.window("Bookshelf - QORV EBook Viewer");
+    ASSERT_FALSE(window.isEmpty());
+    Shelf::key(window, "Tab");
+    Shelf::key(window, "Return");
+    const QString dialog = shelf.activeWindow("Open a book");
+    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+    ASSERT_TRUE(Shelf::dismiss(dialog));
+    EXPECT_FALSE(shelf.log().contains(shelfLine("shelf shows ")));
+
+    QElapsedTimer closing;
+    closing.start();
+    Shelf::key(window, "Escape");
+    EXPECT_TRUE(shelf.finished(kStepMs)) << shelf.log().toStdString();
+    EXPECT_EQ(shelf.exitCode(), 0);
+    std::cout << "closed with a look stuck on a dead mount in " << closing.elapsed() << " ms\n";
 }

@@ -89,7 +89,7 @@ TEST(ShelfWatch, ADriveThatDoesNotAnswerHoldsOnlyTheWatchsThread) {
     ASSERT_TRUE(testwait::waitFor([&] { return complete && !watch.looking(); }));
     EXPECT_EQ(titles(found), QStringList{QStringLiteral("이야기")});
     // The five requests made meanwhile were one more look, which found nothing new to show.
-    EXPECT_EQ(drives->entered(), 3); // the state and the look of the first request, the state of the next
+    EXPECT_EQ(drives->entered(), 3); // the look and the state of the first request, the state of the next
     EXPECT_FALSE(drives->timedOut());
 }
 
