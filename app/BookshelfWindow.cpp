@@ -4,9 +4,14 @@
 #include "app/StartUp.h"
 #include "book/BookOpening.h"
 #include "book/Bookshelf.h"
+#include "book/ShelfWatch.h"
+#include "core/Drives.h"
 #include "core/LogCategories.h"
 #include "core/NativePath.h"
+#include "platform/Platform.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImageReader>
@@ -19,6 +24,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -26,10 +32,16 @@ constexpr int kPathRole = Qt::UserRole;
 constexpr int kOpenedRole = Qt::UserRole + 1;
 const QSize kPictureSize(192, 144);
 
+QImage icon() {
+    return QImage(startup::iconResource())
+        .scaled(QSize(96, 96), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 // The book's picture centred on a tile of one size, so that the shelf's rows line up; the program's icon
-// for a book without one. Pictures are read at the size shown, never whole.
-QPixmap tile(const Bookshelf::Book& book) {
-    QPixmap canvas(kPictureSize);
+// for a book without one. Pictures are read at the size shown, never whole. Made on the shelf's watch
+// thread (a picture on a drive that hangs holds that thread only), so a QImage, not a QPixmap.
+QImage tile(const Bookshelf::Book& book) {
+    QImage canvas(kPictureSize, QImage::Format_RGB32);
     canvas.fill(QColor(0xE4, 0xE7, 0xEC));
     QPainter painter(&canvas);
     QImage picture;
@@ -42,12 +54,30 @@ QPixmap tile(const Bookshelf::Book& book) {
         picture = reader.read();
     }
     if (picture.isNull()) {
-        picture = QImage(startup::iconResource())
-                      .scaled(QSize(96, 96), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture = icon();
     }
     painter.drawImage((kPictureSize.width() - picture.width()) / 2,
                       (kPictureSize.height() - picture.height()) / 2, picture);
+    painter.end();
     return canvas;
+}
+
+// A book as the list has it, before the watch has looked at it: nothing is read from its drive.
+Bookshelf::Book listedBook(const Bookshelf::Listed& listed) {
+    Bookshelf::Book book;
+    book.path = listed.path;
+    book.title = listed.title.isEmpty() ? bookopening::bookName(listed.path) : listed.title;
+    book.folder = QDir::toNativeSeparators(QFileInfo(listed.path).absolutePath());
+    book.openedBefore = true;
+    book.looked = false;
+    return book;
+}
+
+QString stateName(const Bookshelf::Book& book) {
+    if (!book.looked) {
+        return QStringLiteral("looking");
+    }
+    return book.available ? QStringLiteral("ready") : QStringLiteral("greyed");
 }
 
 const char* pictureName(Bookshelf::Picture kind) {
@@ -67,7 +97,10 @@ const char* pictureName(Bookshelf::Picture kind) {
 BookshelfWindow::BookshelfWindow(Bookshelf& shelf, QWidget* parent)
     : QDialog(parent), shelf_(shelf), list_(new QListWidget(this)), empty_(new QLabel(this)),
       remove_(new QPushButton(tr("Take off the list"), this)),
-      clear_(new QPushButton(tr("Clear the list"), this)) {
+      clear_(new QPushButton(tr("Clear the list"), this)),
+      watch_(new ShelfWatch(
+          std::shared_ptr<Drives>(platform::makeDrives()), shelf.pictureFolder(),
+          [](const Bookshelf::Book& book) { return QVariant::fromValue(tile(book)); }, this)) {
     setObjectName(QStringLiteral("Bookshelf"));
     setWindowTitle(tr("Bookshelf - QORV EBook Viewer"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -125,23 +158,36 @@ BookshelfWindow::BookshelfWindow(Bookshelf& shelf, QWidget* parent)
     auto* del = new QShortcut(QKeySequence::Delete, list_);
     del->setContext(Qt::WidgetShortcut);
     connect(del, &QShortcut::activated, this, &BookshelfWindow::removeCurrent);
-    connect(&watch_, &QTimer::timeout, this, &BookshelfWindow::watch);
-    watch_.setInterval(kWatchMs);
-    refresh();
+    connect(&watchTimer_, &QTimer::timeout, this, [this] { request(false); });
+    watchTimer_.setInterval(kWatchMs);
+    connect(watch_, &ShelfWatch::found, this, &BookshelfWindow::showBooks);
+    QList<Bookshelf::Book> listed;
+    for (const Bookshelf::Listed& l : shelf_.listed()) {
+        listed << listedBook(l);
+    }
+    showBooks(listed, false);
+    request(true);
 }
 
 std::optional<QString> BookshelfWindow::choose() {
     chosen_.reset();
-    watch_.start();
+    watchTimer_.start();
+    request(true);
     exec();
-    watch_.stop();
+    watchTimer_.stop();
     return chosen_;
+}
+
+void BookshelfWindow::request(bool force) {
+    watch_->request(shelf_.listed(), force);
 }
 
 void BookshelfWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     list_->setFocus();
-    QTimer::singleShot(0, this, &BookshelfWindow::logBooks);
+    if (complete_) {
+        QTimer::singleShot(0, this, &BookshelfWindow::logBooks);
+    }
 }
 
 // Enter presses the button that has the focus; in the list it has opened the book already. A dialog would
@@ -156,22 +202,26 @@ void BookshelfWindow::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void BookshelfWindow::refresh() {
-    state_ = shelf_.state();
+void BookshelfWindow::showBooks(const QList<Bookshelf::Book>& books, bool complete) {
+    shown_ = books;
+    complete_ = complete;
     const QString current =
         list_->currentItem() ? list_->currentItem()->data(kPathRole).toString() : QString();
-    const QList<Bookshelf::Book> books = shelf_.books();
     list_->clear();
     QListWidgetItem* keep = nullptr;
     for (const Bookshelf::Book& book : books) {
         QString text = book.title + QLatin1Char('\n') + book.folder;
         QString spoken = book.title + QStringLiteral(", ") + book.folder;
-        if (!book.available) {
+        if (!book.looked) {
+            text += QLatin1Char('\n') + tr("Looking for it…");
+            spoken += QStringLiteral(", ") + tr("Looking for it…");
+        } else if (!book.available) {
             text += QLatin1Char('\n') + tr("Not plugged in");
             spoken += QStringLiteral(", ") + tr("Not plugged in");
         }
         // The picture as it is also while chosen: the selection shows around it, not over it.
-        const QPixmap picture = tile(book);
+        const QPixmap picture = QPixmap::fromImage(
+            book.shown.canConvert<QImage>() ? book.shown.value<QImage>() : tile(Bookshelf::Book{}));
         QIcon icon(picture);
         icon.addPixmap(picture, QIcon::Selected);
         auto* item = new QListWidgetItem(icon, text, list_);
@@ -188,23 +238,15 @@ void BookshelfWindow::refresh() {
         }
         qCDebug(lcShelf).noquote() << QStringLiteral("shelf book: %1 | %2 | picture %3 | %4")
                                           .arg(book.title, book.folder,
-                                               QLatin1String(pictureName(book.pictureKind)),
-                                               book.available ? QStringLiteral("ready")
-                                                              : QStringLiteral("greyed"));
+                                               QLatin1String(pictureName(book.pictureKind)), stateName(book));
     }
     if (keep) {
         list_->setCurrentItem(keep);
     }
-    empty_->setVisible(books.isEmpty());
+    empty_->setVisible(complete && books.isEmpty());
     updateButtons();
-    if (isVisible()) {
+    if (complete && isVisible()) {
         QTimer::singleShot(0, this, &BookshelfWindow::logBooks);
-    }
-}
-
-void BookshelfWindow::watch() {
-    if (shelf_.state() != state_) {
-        refresh();
     }
 }
 
@@ -247,14 +289,32 @@ void BookshelfWindow::openOther() {
 void BookshelfWindow::removeCurrent() {
     const QListWidgetItem* item = list_->currentItem();
     if (item && item->data(kOpenedRole).toBool()) {
-        shelf_.forget(item->data(kPathRole).toString());
-        refresh();
+        const QString path = item->data(kPathRole).toString();
+        shelf_.forget(path);
+        takeOffShown([&](const Bookshelf::Book& book) { return book.path == path; });
     }
 }
 
 void BookshelfWindow::clearList() {
     shelf_.clear();
-    refresh();
+    takeOffShown([](const Bookshelf::Book&) { return true; });
+}
+
+// Shown at once, without waiting for a look that a drive may hold up: a book only on the list goes, one on
+// a drive stays as not opened before. The look asked for then shows what it finds.
+void BookshelfWindow::takeOffShown(const std::function<bool(const Bookshelf::Book&)>& taken) {
+    QList<Bookshelf::Book> books;
+    for (Bookshelf::Book book : std::as_const(shown_)) {
+        if (book.openedBefore && taken(book)) {
+            if (!book.onDrive) {
+                continue;
+            }
+            book.openedBefore = false;
+        }
+        books << book;
+    }
+    showBooks(books, complete_);
+    request(true);
 }
 
 void BookshelfWindow::updateButtons() {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "book/Bookshelf.h"
 
-#include "book/BookLocation.h"
 #include "book/BookOpening.h"
 #include "book/QORVTxtParserUnit.h"
-#include "core/Drives.h"
+#include "book/ShelfLook.h"
 #include "core/DurableFile.h"
+#include "core/LogCategories.h"
 #include "core/NativePath.h"
 
 #include <QCryptographicHash>
@@ -16,24 +16,27 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <algorithm>
 
 namespace {
 
-// A list is a few kilobytes; anything far larger is not one.
-constexpr qint64 kMaxListBytes = qint64(1024) * 1024;
-// Subfolders of a drive's root looked into for books: a stick full of other files is not read whole.
-constexpr int kMaxFoldersLookedInto = 64;
-
 QString cleanPath(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool pathFits(const QString& path) {
+    return path.toUtf8().size() <= Bookshelf::kMaxPathBytes;
 }
 
 } // namespace
 
 Bookshelf::Bookshelf(QString listFile, QString pictureFolder, Drives& drives)
-    : listFile_(std::move(listFile)), pictureFolder_(std::move(pictureFolder)), drives_(drives) {}
+    : listFile_(std::move(listFile)), pictureFolder_(std::move(pictureFolder)),
+      look_(std::make_unique<ShelfLook>(pictureFolder_, drives)) {}
+
+Bookshelf::~Bookshelf() = default;
 
 QString Bookshelf::defaultListFile() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -45,28 +48,55 @@ QString Bookshelf::defaultPictureFolder() {
            QStringLiteral("/qorv/shelf");
 }
 
-QString Bookshelf::load() {
-    loaded_ = true;
-    entries_.clear();
+Bookshelf::Read Bookshelf::readFile(QList<Entry>& entries, QString& why) const {
+    entries.clear();
     QFile file(listFile_);
-    if (!file.exists()) {
-        return {};
+    if (!QFileInfo::exists(listFile_) && !QFileInfo(listFile_).isSymLink()) {
+        return Read::Missing;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString();
+        return Read::Unreadable;
     }
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxListBytes) {
-        bytes = file.read(kMaxListBytes + 1);
+    while (bytes.size() <= kMaxReadBytes) {
+        const QByteArray chunk = file.read(qint64(64) * 1024);
+        if (chunk.isEmpty()) {
+            if (file.error() != QFileDevice::NoError) {
+                why = file.errorString();
+                return Read::Unreadable;
+            }
+            break;
+        }
+        bytes += chunk;
     }
-    file.close();
-    if (!bytes.isEmpty() && bytes.size() <= kMaxListBytes && readList(bytes, entries_)) {
-        return {};
+    if (bytes.size() <= kMaxReadBytes && readList(bytes, entries)) {
+        return Read::List;
     }
-    entries_.clear();
+    entries.clear();
+    return Read::Damaged;
+}
+
+QString Bookshelf::setAside() {
     QString aside = listFile_ + QStringLiteral(".damaged");
     QFile::remove(aside);
     if (!QFile::rename(listFile_, aside)) {
         return {};
     }
     return aside;
+}
+
+QString Bookshelf::load() {
+    loaded_ = true;
+    QString why;
+    const Read read = readFile(entries_, why);
+    readable_ = read != Read::Unreadable;
+    if (read == Read::Unreadable) {
+        qCWarning(lcShelf).noquote()
+            << QStringLiteral("The list of books %1 cannot be read (%2): it is left as it is and not written")
+                   .arg(listFile_, why);
+    }
+    return read == Read::Damaged ? setAside() : QString();
 }
 
 bool Bookshelf::readList(const QByteArray& bytes, QList<Entry>& entries) {
@@ -88,169 +118,134 @@ bool Bookshelf::readList(const QByteArray& bytes, QList<Entry>& entries) {
             return false;
         }
         const QString clean = cleanPath(path.toString());
-        if (seen.contains(clean) || entries.size() >= kMaxListed) {
+        if (seen.contains(clean) || entries.size() >= kMaxListed || !pathFits(clean)) {
             continue;
         }
         seen << clean;
-        entries << Entry{clean, title.toString(), static_cast<qint64>(opened.toDouble())};
+        entries << Entry{clean, boundedTitle(title.toString()), static_cast<qint64>(opened.toDouble())};
     }
     return true;
 }
 
-bool Bookshelf::save() {
-    QJsonArray books;
-    for (const Entry& e : entries_) {
-        books.append(QJsonObject{{QStringLiteral("path"), e.path},
-                                 {QStringLiteral("title"), e.title},
-                                 {QStringLiteral("opened"), static_cast<double>(e.opened)}});
+QByteArray Bookshelf::listBytes(QList<Entry>& entries) {
+    for (;;) {
+        QJsonArray books;
+        for (const Entry& e : entries) {
+            books.append(QJsonObject{{QStringLiteral("path"), e.path},
+                                     {QStringLiteral("title"), e.title},
+                                     {QStringLiteral("opened"), static_cast<double>(e.opened)}});
+        }
+        QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("books"), books}}).toJson();
+        // Bounded titles and paths keep a full list far below the bound; this holds it whatever they hold.
+        if (bytes.size() <= kMaxListBytes || entries.isEmpty()) {
+            return bytes;
+        }
+        entries.removeLast();
     }
-    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("books"), books}}).toJson();
+}
+
+bool Bookshelf::change(const std::function<void(QList<Entry>&)>& apply) {
     QDir().mkpath(QFileInfo(listFile_).absolutePath());
+    QLockFile lock(listFile_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs)) {
+        qCWarning(lcShelf).noquote()
+            << QStringLiteral("The list of books %1 is not written: its lock %1.lock could not be taken")
+                   .arg(listFile_);
+        apply(entries_);
+        return false;
+    }
+    QList<Entry> entries;
+    QString why;
+    switch (readFile(entries, why)) {
+    case Read::Unreadable:
+        readable_ = false;
+        qCWarning(lcShelf).noquote()
+            << QStringLiteral("The list of books %1 cannot be read (%2): it is not written over")
+                   .arg(listFile_, why);
+        apply(entries_);
+        return false;
+    case Read::Damaged: {
+        const QString aside = setAside();
+        qCWarning(lcShelf).noquote()
+            << QStringLiteral("The list of books could not be read; it was set aside as %1").arg(aside);
+        break;
+    }
+    case Read::Missing:
+    case Read::List:
+        break;
+    }
+    readable_ = true;
+    apply(entries);
+    const QByteArray bytes = listBytes(entries);
     DurableFile file(listFile_);
-    return file.open() && file.write(bytes) && file.commit();
+    if (!file.open() || !file.write(bytes) || !file.commit()) {
+        qCWarning(lcShelf).noquote() << QStringLiteral("The list of books %1 could not be written: %2")
+                                            .arg(listFile_, file.errorString());
+        apply(entries_);
+        return false;
+    }
+    entries_ = entries;
+    return true;
 }
 
-const Bookshelf::Entry* Bookshelf::entry(const QString& path) const {
-    const auto it =
-        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == path; });
-    return it == entries_.end() ? nullptr : &*it;
-}
-
-QStringList Bookshelf::booksOnDrive(const QString& root) {
-    const auto cached = scanned_.constFind(root);
-    if (cached != scanned_.constEnd()) {
-        return *cached;
+QList<Bookshelf::Listed> Bookshelf::listed() const {
+    QList<Listed> out;
+    for (const Entry& e : entries_) {
+        out << Listed{e.path, e.title};
     }
-    QStringList found;
-    const auto take = [&found](const booklocation::Found& f) {
-        const QStringList paths =
-            f.kind == booklocation::Found::Kind::Book ? QStringList{f.executablePath} : f.books;
-        for (const QString& path : paths) {
-            if (!found.contains(cleanPath(path))) {
-                found << cleanPath(path);
-            }
-        }
-    };
-    take(booklocation::find(root));
-    // A disc or stick may hold its book in a folder of its own.
-    const QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (int i = 0; i < folders.size() && i < kMaxFoldersLookedInto; ++i) {
-        if (!folders[i].endsWith(QLatin1String("_Page_img"), Qt::CaseInsensitive)) {
-            take(booklocation::find(QDir(root).filePath(folders[i])));
-        }
-    }
-    scanned_.insert(root, found);
-    return found;
-}
-
-Bookshelf::Book Bookshelf::describe(const QString& path, bool onDrive) const {
-    Book book;
-    book.path = path;
-    book.folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-    book.available = booklocation::startMovieBeside(path);
-    book.onDrive = onDrive;
-    const Entry* listed = entry(path);
-    book.openedBefore = listed != nullptr;
-    if (book.available) {
-        book.title = titleOf(path);
-    } else {
-        book.title = listed && !listed->title.isEmpty() ? listed->title : bookopening::bookName(path);
-    }
-    if (QFileInfo(pictureFile(path)).isFile()) {
-        book.picture = pictureFile(path);
-        book.pictureKind = Picture::Left;
-    } else if (book.available) {
-        book.picture = firstPageImage(path);
-        book.pictureKind = book.picture.isEmpty() ? Picture::None : Picture::FirstPage;
-    }
-    return book;
+    return out;
 }
 
 QList<Bookshelf::Book> Bookshelf::books() {
-    const QStringList roots = drives_.removableRoots();
-    for (const QString& root : scanned_.keys()) {
-        if (!roots.contains(root)) {
-            scanned_.remove(root); // a stick put back in may hold other books
-        }
-    }
-    QStringList onDrives;
-    for (const QString& root : roots) {
-        for (const QString& path : booksOnDrive(root)) {
-            if (!onDrives.contains(path)) {
-                onDrives << path;
-            }
-        }
-    }
-    for (const QString& path : onDrives) {
-        if (!seenOnDrives_.contains(path)) {
-            seenOnDrives_ << path;
-        }
-    }
-    QList<Book> shown;
-    for (const Entry& e : entries_) {
-        if (onDrives.contains(e.path)) {
-            shown << describe(e.path, true);
-        }
-    }
-    QList<Book> newOnDrives;
-    for (const QString& path : onDrives) {
-        if (!entry(path)) {
-            newOnDrives << describe(path, true);
-        }
-    }
-    std::stable_sort(newOnDrives.begin(), newOnDrives.end(),
-                     [](const Book& a, const Book& b) { return a.title.localeAwareCompare(b.title) < 0; });
-    shown << newOnDrives;
-    for (const Entry& e : entries_) {
-        if (!onDrives.contains(e.path)) {
-            shown << describe(e.path, seenOnDrives_.contains(e.path));
-        }
-    }
-    for (const QString& path : seenOnDrives_) {
-        if (!onDrives.contains(path) && !entry(path)) {
-            shown << describe(path, true);
-        }
-    }
-    return shown;
+    return look_->books(listed());
 }
 
 QString Bookshelf::state() {
-    QString state = drives_.removableRoots().join(QLatin1Char('\n'));
-    state += QLatin1Char('|');
-    for (const Entry& e : entries_) {
-        state += booklocation::startMovieBeside(e.path) ? QLatin1Char('1') : QLatin1Char('0');
-    }
-    return state;
+    return look_->state(listed());
 }
 
 bool Bookshelf::remember(const QString& path) {
     const QString clean = cleanPath(path);
-    entries_.removeIf([&](const Entry& e) { return e.path == clean; });
-    entries_.prepend(Entry{clean, titleOf(clean), QDateTime::currentMSecsSinceEpoch()});
-    while (entries_.size() > kMaxListed) {
-        QFile::remove(pictureFile(entries_.takeLast().path));
+    if (!pathFits(clean)) {
+        qCWarning(lcShelf).noquote() << QStringLiteral("A path of %1 bytes does not go on the list of books")
+                                            .arg(clean.toUtf8().size());
+        return false;
     }
-    return save();
+    const Entry opened{clean, titleOf(clean), QDateTime::currentMSecsSinceEpoch()};
+    return change([&](QList<Entry>& entries) {
+        entries.removeIf([&](const Entry& e) { return e.path == clean; });
+        entries.prepend(opened);
+        while (entries.size() > kMaxListed) {
+            QFile::remove(pictureFile(entries.takeLast().path));
+        }
+    });
 }
 
 bool Bookshelf::forget(const QString& path) {
     const QString clean = cleanPath(path);
-    entries_.removeIf([&](const Entry& e) { return e.path == clean; });
     QFile::remove(pictureFile(clean));
-    return save();
+    return change(
+        [&](QList<Entry>& entries) { entries.removeIf([&](const Entry& e) { return e.path == clean; }); });
 }
 
 bool Bookshelf::clear() {
+    QStringList known;
     for (const Entry& e : entries_) {
         QFile::remove(pictureFile(e.path));
+        known << e.path;
     }
-    entries_.clear();
-    return save();
+    return change([&](QList<Entry>& entries) {
+        entries.removeIf([&](const Entry& e) { return known.contains(e.path); });
+    });
 }
 
 QString Bookshelf::pictureFile(const QString& path) const {
+    return pictureFile(pictureFolder_, path);
+}
+
+QString Bookshelf::pictureFile(const QString& pictureFolder, const QString& path) {
     const QByteArray digest = QCryptographicHash::hash(cleanPath(path).toUtf8(), QCryptographicHash::Sha256);
-    return pictureFolder_ + QLatin1Char('/') + QString::fromLatin1(digest.toHex().left(16)) +
+    return pictureFolder + QLatin1Char('/') + QString::fromLatin1(digest.toHex().left(16)) +
            QStringLiteral(".png");
 }
 
@@ -260,16 +255,27 @@ bool Bookshelf::savePicture(const QString& path, const QByteArray& png) {
     return file.open() && file.write(png) && file.commit();
 }
 
+QString Bookshelf::boundedTitle(const QString& title) {
+    if (title.size() <= kMaxTitleChars) {
+        return title;
+    }
+    qsizetype keep = kMaxTitleChars - 1;
+    if (title.at(keep - 1).isHighSurrogate()) {
+        --keep; // never half a character
+    }
+    return title.left(keep) + QChar(0x2026);
+}
+
 QString Bookshelf::titleOf(const QString& path) {
     QORVTxtParser parser;
     if (parser.LoadFile(nativepath::toNative(bookopening::pageVariableFile(path))) == 0) {
-        QString title =
+        const QString title =
             parser.GetValue(QStringLiteral("title")).replace(QStringLiteral("%26"), QStringLiteral("&"));
         if (!title.trimmed().isEmpty()) {
-            return title;
+            return boundedTitle(title);
         }
     }
-    return bookopening::bookName(path);
+    return boundedTitle(bookopening::bookName(path));
 }
 
 QString Bookshelf::firstPageImage(const QString& path) {

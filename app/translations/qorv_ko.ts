@@ -136,6 +136,10 @@ The movies play in Ruffle, licensed under MIT or Apache-2.0.
         <translation>책장 - QORV EBook Viewer</translation>
     </message>
     <message>
+        <source>Looking for it…</source>
+        <translation>찾는 중…</translation>
+    </message>
+    <message>
         <source>Choose a book to read.</source>
         <translation>읽을 책을 고르세요.</translation>
     </message>

@@ -1,22 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Desktop.h"
-#include "core/CodePage.h"
-#include "tools/swf/SwfWriter.h"
+#include "ShelfBooks.h"
 #include "unit/fakes/EventLoopWait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The viewer started without a book, as the installed viewer is: its shelf lists the books on the sticks
 // plugged in and the books opened before, and opens the one the reader picks.
 using namespace desktop;
+using namespace desktop::shelfbooks;
 
 namespace {
 
@@ -25,16 +28,6 @@ const QColor kPageImage{0xD0, 0x20, 0xC0};
 bool near(const QColor& a, const QColor& b, int tolerance = 24) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-QString shelfLine(const QString& text) {
-    return "qorv.shelf: " + text;
-}
-
-// The books the shelf lists, as it logs them: "title | place | picture KIND | ready|greyed".
-QString bookLine(const QString& title, const QString& place, const char* picture, const char* state) {
-    return shelfLine(
-        QStringLiteral("shelf book: %1 | %2 | picture %3 | %4").arg(title, place, picture, state));
 }
 
 // The middle of the picture of the shelf's item, in the shelf window, from the line it logs for it.
@@ -50,35 +43,6 @@ QPoint pictureOfItem(Shelf& shelf, int item) {
 QColor colourAt(const QString& window, const QPoint& at) {
     const QImage image = grab(window);
     return image.valid(at) ? image.pixelColor(at) : QColor();
-}
-
-void writeShelfList(const Shelf& shelf, const QStringList& paths) {
-    QByteArray json = "{\"books\": [";
-    for (const QString& path : paths) {
-        json += (json.endsWith('[') ? "" : ",") + QByteArray("{\"path\": \"") + path.toUtf8() + "\"}";
-    }
-    Shelf::writeFile(shelf.config() + "/qorv/shelf.json", json + "]}");
-}
-
-// A book as a disc holds it: Name.swf, its page variables with the title in code page 949 and, when a
-// colour is given, a page image in that colour.
-void writeDiscBook(const QString& folder, const QString& name, const QString& title, const StepBook& book,
-                   const QColor& pageImage = {}) {
-    QDir().mkpath(folder + "/" + name + "_Page_img/contents");
-    swf::SwfWriter::writeFile((folder + "/" + name + ".swf").toStdString(), stepMovie(book));
-    Shelf::writeFile(folder + "/" + name + "_Page_img/Page_var.txt",
-                     "&title=" + codepage::toNarrow(title) + "&\r\n&width=500&\r\n&height=400&\r\n");
-    if (pageImage.isValid()) {
-        QImage page(64, 48, QImage::Format_RGB32);
-        page.fill(pageImage);
-        page.save(folder + "/" + name + "_Page_img/contents/p01.png");
-    }
-}
-
-StepBook closingBook(const std::string& first) {
-    StepBook book;
-    book.steps = {{{first, ""}}, {{"formcontrol", "Close"}}};
-    return book;
 }
 
 } // namespace
@@ -220,4 +184,97 @@ TEST(BookshelfE2E, TheKeyboardAloneReachesEveryBookAndTheFileDialog) {
     Shelf::key(window, "Return");
     EXPECT_TRUE(shelf.waitLine(mainLine("second-ready", ""), kStartMs)) << shelf.log().toStdString();
     EXPECT_FALSE(shelf.log().contains(mainLine("first-ready", "")));
+}
+
+// A book whose page variables never answer (a pipe with no writer, which blocks whoever opens it, as a
+// dead network mount does): the shelf shows the books before it, keeps that one as the list has it, opens
+// the file dialog and closes on Escape, and the viewer ends at once with its look still stuck.
+TEST(BookshelfE2E, ABookThatNeverAnswersLeavesTheShelfUsable) {
+    if (!windowManagerRuns()) {
+        GTEST_SKIP() << "no window manager on the display";
+    }
+    qputenv("QT_LOGGING_RULES", "qorv.shelf.debug=true;qorv.dialogs.debug=true");
+    Shelf shelf;
+    shelf.setLanguage("C.UTF-8");
+    const QString folder = shelf.root() + "/books";
+    writeDiscBook(folder + "/one", "First", "First Book", closingBook("first-ready"));
+    writeDiscBook(folder + "/stuck", "Stuck", "Stuck Book", closingBook("stuck-ready"));
+    const QString variables = folder + "/stuck/Stuck_Page_img/Page_var.txt";
+    ASSERT_TRUE(QFile::remove(variables));
+    ASSERT_EQ(::mkfifo(variables.toLocal8Bit().constData(), 0600), 0);
+    writeShelfList(shelf, {folder + "/one/First.exe", folder + "/stuck/Stuck.exe"});
+
+    ASSERT_TRUE(shelf.launch());
+    EXPECT_TRUE(shelf.waitLine(bookLine("First Book", folder + "/one", "none", "ready"), kStartMs))
+        << shelf.log().toStdString();
+    EXPECT_TRUE(shelf.waitLine(bookLine("Stuck", folder + "/stuck", "none", "looking"), 0))
+        << shelf.log().toStdString();
+    const QString window = shelf.window("Bookshelf - QORV EBook Viewer");
+    ASSERT_FALSE(window.isEmpty());
+    screenshot("shelf-stuck-en");
+    Shelf::key(window, "Tab");
+    Shelf::key(window, "Return");
+    const QString dialog = shelf.activeWindow("Open a book");
+    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+    ASSERT_TRUE(Shelf::dismiss(dialog));
+    EXPECT_FALSE(shelf.log().contains(shelfLine("shelf shows ")));
+
+    QElapsedTimer closing;
+    closing.start();
+    Shelf::key(window, "Escape");
+    EXPECT_TRUE(shelf.finished(kStepMs)) << shelf.log().toStdString();
+    EXPECT_EQ(shelf.exitCode(), 0);
+    std::cout << "closed with a stuck look in " << closing.elapsed() << " ms\n";
+}
+
+// A book listed on a mount that never answers (a FUSE mount whose server never replies, in the viewer's own
+// mount namespace): the books before it are shown, it stays as the list has it, the window answers, and
+// the viewer ends at once with its thread stuck there.
+TEST(BookshelfE2E, ABookOnADeadMountLeavesTheShelfUsable) {
+    if (!windowManagerRuns()) {
+        GTEST_SKIP() << "no window manager on the display";
+    }
+    if (::geteuid() != 0 || !QFileInfo::exists("/dev/fuse") ||
+        QStandardPaths::findExecutable("unshare").isEmpty()) {
+        GTEST_SKIP() << "a dead mount is made only as root with /dev/fuse and unshare";
+    }
+    qputenv("QT_LOGGING_RULES", "qorv.shelf.debug=true;qorv.dialogs.debug=true");
+    Shelf shelf;
+    shelf.setLanguage("C.UTF-8");
+    const QString folder = shelf.root() + "/books";
+    const QString dead = shelf.root() + "/dead";
+    QDir().mkpath(dead);
+    writeDiscBook(folder + "/one", "First", "First Book", closingBook("first-ready"));
+    writeShelfList(shelf, {folder + "/one/First.exe", dead + "/Gone.exe"});
+    // The viewer holds the mount's connection (descriptor 3) and never reads it: every look in it waits.
+    const QStringList deadMount{
+        "unshare",
+        "-m",
+        "--propagation",
+        "private",
+        "sh",
+        "-c",
+        "exec 3<>/dev/fuse && mount -t fuse -o fd=3,rootmode=40000,user_id=0,group_id=0 qorvdead \"$0\" && "
+        "exec \"$@\"",
+        dead};
+
+    ASSERT_TRUE(shelf.launch({}, deadMount));
+    EXPECT_TRUE(shelf.waitLine(bookLine("First Book", folder + "/one", "none", "ready"), kStartMs))
+        << shelf.log().toStdString();
+    EXPECT_TRUE(shelf.waitLine(bookLine("Gone", dead, "none", "looking"), 0)) << shelf.log().toStdString();
+    const QString window = shelf.window("Bookshelf - QORV EBook Viewer");
+    ASSERT_FALSE(window.isEmpty());
+    Shelf::key(window, "Tab");
+    Shelf::key(window, "Return");
+    const QString dialog = shelf.activeWindow("Open a book");
+    ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+    ASSERT_TRUE(Shelf::dismiss(dialog));
+    EXPECT_FALSE(shelf.log().contains(shelfLine("shelf shows ")));
+
+    QElapsedTimer closing;
+    closing.start();
+    Shelf::key(window, "Escape");
+    EXPECT_TRUE(shelf.finished(kStepMs)) << shelf.log().toStdString();
+    EXPECT_EQ(shelf.exitCode(), 0);
+    std::cout << "closed with a look stuck on a dead mount in " << closing.elapsed() << " ms\n";
 }

@@ -1,59 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "book/Bookshelf.h"
-#include "core/CodePage.h"
-#include "unit/fakes/FakeDrives.h"
+#include "unit/book/ShelfFixture.h"
 #include "unit/fakes/QStringPrinting.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-// A folder with the shelf's list and pictures, drives and books in it.
-class ShelfFixture {
-public:
-    QString root() const { return dir_.path(); }
-    QString list() const { return root() + "/config/shelf.json"; }
-    // A book as discs hold them: Name.swf with its page material and page variables.
-    QString book(const QString& folder, const QString& name, const QString& title = {}) {
-        const QString at = root() + "/" + folder;
-        writeFile(at + "/" + name + ".swf", "FWS");
-        writeFile(at + "/" + name + "_Page_img/Page_var.txt",
-                  title.isEmpty() ? QByteArray() : "&title=" + codepage::toNarrow(title) + "&\r\n");
-        return at + "/" + name + ".exe";
-    }
-    void plugIn(const QString& folder) { drives.table.append({root() + "/" + folder + "/", true}); }
-    void pull(const QString& folder) {
-        drives.table.removeIf(
-            [&](const FakeDrives::Drive& d) { return d.root == root() + "/" + folder + "/"; });
-        QDir(root() + "/" + folder).removeRecursively();
-    }
-    Bookshelf shelf() { return Bookshelf(list(), root() + "/cache", drives); }
-
-    FakeDrives drives;
-
-private:
-    QTemporaryDir dir_;
-};
-
-QStringList titles(const QList<Bookshelf::Book>& books) {
-    QStringList out;
-    for (const Bookshelf::Book& b : books) {
-        out << b.title + (b.available ? "" : " (greyed)");
-    }
-    return out;
-}
-
-} // namespace
+using namespace shelftest;
 
 // The books on the drives plugged in come first (those opened before by when, then the rest by title),
 // then the other books opened before, the last first; a book whose movie is gone stays, greyed.
