@@ -9,7 +9,9 @@
 function(qorv_folder_view folder out)
     set(view ${CMAKE_BINARY_DIR}/layers/${folder})
     if(NOT EXISTS ${view}/${folder})
-        file(MAKE_DIRECTORY ${view})
+        # A folder below another (player/movie) needs the folders above its link.
+        get_filename_component(parent ${view}/${folder} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
         file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
     endif()
     set(${out} ${view} PARENT_SCOPE)

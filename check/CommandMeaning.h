@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "check/CheckTypes.h"
+
+// What this viewer does with an fscommand, read from the windows' own dispatch tables (and the
+// "function" command's keywords), so the check knows exactly the commands the viewer knows.
+namespace commandmeaning {
+
+enum class Window { Main, PopUp };
+
+struct Meaning {
+    QString action; // as CommandUse::action
+    QString what;   // the row or keyword reached; for a file the book names, that file as the book names it
+    QString file;   // the book's file the command opens or loads, relative to its folder; else empty
+};
+
+Meaning of(const QString& command, const QString& args, Window window);
+
+// The rows whose text names a file of the book, with how the name is taken out of the text.
+struct FileRow {
+    const char* row;
+    bool nameFirst; // the file is the first field; else the last one (or the whole text)
+};
+extern const FileRow kFileRows[3];
+
+} // namespace commandmeaning
