@@ -8,8 +8,8 @@
 // of the first page join the book's report.
 namespace checkplayer {
 
-inline constexpr int kPlayMs = 4000;    // the time a movie plays once it started
-inline constexpr int kStartMs = 30000;  // the time a movie may take to start
+inline constexpr int kPlayMs = 4000;   // the time a movie plays once it started
+inline constexpr int kStartMs = 30000; // the time a movie may take to start
 
 int run(int argc, char** argv, const checkrun::Options& options);
 

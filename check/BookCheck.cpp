@@ -21,10 +21,6 @@ namespace bookcheck {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("BookCheck", text);
-}
-
 bool isWebAddress(const QString& s) {
     return s.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
            s.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
@@ -54,7 +50,9 @@ public:
         pageVariables();
         const BookFiles::Resolved start = files_.resolve(report_.startMovie);
         if (!start.exists) {
-            problem(QStringLiteral("missing-start-movie"), tr("the start movie %1 is not there").arg(report_.startMovie));
+            problem(QStringLiteral("missing-start-movie"),
+                    QCoreApplication::translate("BookCheck", "the start movie %1 is not there")
+                        .arg(report_.startMovie));
         } else {
             caseNotes(report_.startMovie, start);
             enqueue(report_.startMovie, start.native, QStringLiteral("start"), commandmeaning::Window::Main);
@@ -65,7 +63,8 @@ public:
             checkMovie(queue_[done]);
         }
         for (const QString& movie : files_.pageMaterialMovies()) {
-            enqueue(movie, files_.resolve(movie).native, QStringLiteral("page-material"), commandmeaning::Window::Main);
+            enqueue(movie, files_.resolve(movie).native, QStringLiteral("page-material"),
+                    commandmeaning::Window::Main);
         }
         for (; done < queue_.size(); ++done) {
             checkMovie(queue_[done]);
@@ -89,38 +88,49 @@ private:
         const QString path = files_.pageVariableFile();
         const QFileInfo info(path);
         if (!info.isFile()) {
-            note(QStringLiteral("no-page-variables"), tr("no page-variable file: the viewer's defaults apply"));
+            note(QStringLiteral("no-page-variables"),
+                 QCoreApplication::translate("BookCheck",
+                                             "no page-variable file: the viewer's defaults apply"));
             return;
         }
         if (info.size() > QORVTxtParser::kMaxFileSize) {
             problem(QStringLiteral("page-variables-oversized"),
-                    tr("the page-variable file is too large to read (%1 MB)").arg(info.size() / (1024 * 1024)));
+                    QCoreApplication::translate("BookCheck",
+                                                "the page-variable file is too large to read (%1 MB)")
+                        .arg(info.size() / (1024 * 1024)));
             return;
         }
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            problem(QStringLiteral("page-variables-unreadable"), tr("the page-variable file cannot be read"));
+            problem(QStringLiteral("page-variables-unreadable"),
+                    QCoreApplication::translate("BookCheck", "the page-variable file cannot be read"));
             return;
         }
         const QByteArray bytes = file.read(info.size());
         if (!bytes.contains('=') || !bytes.contains('&') || bytes.contains('\0')) {
-            problem(QStringLiteral("page-variables-damaged"),
-                    tr("the page-variable file is damaged: it holds no \"&name=value&\" records"));
+            problem(
+                QStringLiteral("page-variables-damaged"),
+                QCoreApplication::translate(
+                    "BookCheck", "the page-variable file is damaged: it holds no \"&name=value&\" records"));
         }
     }
 
     void caseNotes(const QString& name, const BookFiles::Resolved& r) {
         if (r.clash) {
             problem(QStringLiteral("case-clash"),
-                    tr("%1 is there more than once, in names that differ only in letter case").arg(name));
+                    QCoreApplication::translate(
+                        "BookCheck", "%1 is there more than once, in names that differ only in letter case")
+                        .arg(name));
         } else if (r.caseDiffers) {
             note(QStringLiteral("case-differs"),
-                 tr("%1 is named %2 on the disc (letter case differs; found all the same)")
+                 QCoreApplication::translate(
+                     "BookCheck", "%1 is named %2 on the disc (letter case differs; found all the same)")
                      .arg(name, QFileInfo(r.native).fileName()));
         }
     }
 
-    void enqueue(const QString& name, const QString& native, const QString& role, commandmeaning::Window window) {
+    void enqueue(const QString& name, const QString& native, const QString& role,
+                 commandmeaning::Window window) {
         const QString key = native.isEmpty() ? name.toLower() : native;
         if (queued_.contains(key) || queue_.size() >= kMaxMoviesPerBook) {
             return;
@@ -133,16 +143,21 @@ private:
     BookFiles::Resolved named(const MovieReport& from, const QString& name, const QString& what) {
         const BookFiles::Resolved r = files_.resolve(name);
         if (!r.exists) {
-            problem(QStringLiteral("missing-file"), tr("%1 names %2 %3, which is not there").arg(from.name, what, name));
+            problem(QStringLiteral("missing-file"),
+                    QCoreApplication::translate("BookCheck", "%1 names %2 %3, which is not there")
+                        .arg(from.name, what, name));
         } else {
             caseNotes(name, r);
         }
         return r;
     }
 
-    void namedMovie(const MovieReport& from, const QString& name, const QString& role, commandmeaning::Window window) {
-        const BookFiles::Resolved r =
-            named(from, name, role == QLatin1String("pop-up") ? tr("the pop-up movie") : tr("the movie"));
+    void namedMovie(const MovieReport& from, const QString& name, const QString& role,
+                    commandmeaning::Window window) {
+        const BookFiles::Resolved r = named(from, name,
+                                            role == QLatin1String("pop-up")
+                                                ? QCoreApplication::translate("BookCheck", "the pop-up movie")
+                                                : QCoreApplication::translate("BookCheck", "the movie"));
         if (r.exists) {
             enqueue(name, r.native, role, window);
         }
@@ -154,7 +169,7 @@ private:
             namedMovie(m, name, QStringLiteral("loaded"), commandmeaning::Window::Main);
             return;
         }
-        const BookFiles::Resolved r = named(m, name, tr("the file"));
+        const BookFiles::Resolved r = named(m, name, QCoreApplication::translate("BookCheck", "the file"));
         if (r.exists && suffix == QLatin1String("flv")) {
             flv(m, name, r.native);
         }
@@ -163,7 +178,8 @@ private:
     void flv(MovieReport& m, const QString& name, const QString& native) {
         QFile file(native);
         if (!file.open(QIODevice::ReadOnly)) {
-            problem(QStringLiteral("unreadable-file"), tr("%1 cannot be read").arg(name));
+            problem(QStringLiteral("unreadable-file"),
+                    QCoreApplication::translate("BookCheck", "%1 cannot be read").arg(name));
             return;
         }
         const movie::FlvInfo info = movie::inspectFlv(file);
@@ -176,7 +192,9 @@ private:
             if (info.videoCodec == 6) {
                 m.features << QStringLiteral("screen-video-2");
                 problem(QStringLiteral("screen-video-2"),
-                        tr("%1 holds Screen video 2, which the engine does not decode").arg(name));
+                        QCoreApplication::translate(
+                            "BookCheck", "%1 holds Screen video 2, which the engine does not decode")
+                            .arg(name));
             }
         }
         if (info.soundFormat >= 0) {
@@ -186,20 +204,25 @@ private:
 
     void command(MovieReport& m, const movie::FsCommand& c, commandmeaning::Window window) {
         const commandmeaning::Meaning meaning = commandmeaning::of(c.command, c.args, window);
-        m.commands.append({c.command, c.args, c.argsKnown, meaning.action, meaning.file.isEmpty() ? meaning.what : meaning.file});
+        m.commands.append({c.command, c.args, c.argsKnown, meaning.action,
+                           meaning.file.isEmpty() ? meaning.what : meaning.file});
         if (meaning.action == QLatin1String("unknown")) {
             note(QStringLiteral("unknown-command"),
-                 tr("%1 sends \"%2\", which this viewer does not know: nothing happens").arg(m.name, meaning.what));
+                 QCoreApplication::translate(
+                     "BookCheck", "%1 sends \"%2\", which this viewer does not know: nothing happens")
+                     .arg(m.name, meaning.what));
         } else if (meaning.action == QLatin1String("nothing")) {
-            note(QStringLiteral("no-effect-command"),
-                 tr("%1 sends \"%2\", which does nothing in this viewer").arg(m.name, meaning.what));
+            note(
+                QStringLiteral("no-effect-command"),
+                QCoreApplication::translate("BookCheck", "%1 sends \"%2\", which does nothing in this viewer")
+                    .arg(m.name, meaning.what));
         } else if (!meaning.file.isEmpty() && c.argsKnown) {
             if (meaning.action == QLatin1String("opens-pop-up")) {
                 namedMovie(m, meaning.file, QStringLiteral("pop-up"), commandmeaning::Window::PopUp);
             } else if (meaning.action == QLatin1String("loads-movie")) {
                 namedMovie(m, meaning.file, QStringLiteral("loaded"), commandmeaning::Window::Main);
             } else {
-                named(m, meaning.file, tr("the file"));
+                named(m, meaning.file, QCoreApplication::translate("BookCheck", "the file"));
             }
         }
     }
@@ -224,9 +247,10 @@ private:
         m.role = p.role;
         QFile file(p.native);
         if (!file.open(QIODevice::ReadOnly)) {
-            m.problem = tr("cannot be read");
+            m.problem = QCoreApplication::translate("BookCheck", "cannot be read");
         } else if (file.size() > movie::kMaxInflatedSize) {
-            m.problem = tr("too large to read (%1 MB)").arg(file.size() / (1024 * 1024));
+            m.problem = QCoreApplication::translate("BookCheck", "too large to read (%1 MB)")
+                            .arg(file.size() / (1024 * 1024));
         }
         if (!m.problem.isEmpty()) {
             problem(QStringLiteral("unreadable-movie"), QStringLiteral("%1: %2").arg(p.name, m.problem));
@@ -240,6 +264,14 @@ private:
         }
         for (const movie::FsCommand& c : facts.fscommands) {
             command(m, c, p.window);
+        }
+        if (facts.actionScript3 && facts.strings.contains(QLatin1String("fscommand"))) {
+            // ActionScript 3 keeps its constants in one pool: the argument strings tell their commands.
+            for (const QString& s : facts.strings) {
+                if (const std::optional<QString> c = commandmeaning::commandForArguments(s)) {
+                    command(m, {*c, s, true}, p.window);
+                }
+            }
         }
         for (const movie::UrlAction& u : facts.urls) {
             url(m, u);
@@ -262,7 +294,9 @@ private:
         }
         if (!m.links.isEmpty() || !m.webReads.isEmpty()) {
             report_.wantsNetwork = true;
-            note(QStringLiteral("network"), tr("wants the network: it links to or reads from the web"));
+            note(QStringLiteral("network"),
+                 QCoreApplication::translate("BookCheck",
+                                             "wants the network: it links to or reads from the web"));
         }
         m.prints.removeDuplicates();
         report_.movies.append(m);
@@ -313,13 +347,13 @@ BookReport::Verdict BookReport::verdict() const {
 QString verdictText(BookReport::Verdict verdict) {
     switch (verdict) {
     case BookReport::Verdict::WillNotPlay:
-        return tr("will not play as made");
+        return QCoreApplication::translate("BookCheck", "will not play as made");
     case BookReport::Verdict::PlaysWithNotes:
-        return tr("plays, with notes");
+        return QCoreApplication::translate("BookCheck", "plays, with notes");
     case BookReport::Verdict::Plays:
         break;
     }
-    return tr("plays");
+    return QCoreApplication::translate("BookCheck", "plays");
 }
 
 QString verdictCode(BookReport::Verdict verdict) {

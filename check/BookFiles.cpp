@@ -10,9 +10,9 @@
 
 namespace {
 
-const char* const kFileExtensions[] = {"swf", "flv", "f4v", "mp4", "m4v", "mov", "mp3", "wav", "jpg", "jpeg",
-                                       "png", "gif", "xml", "txt", "pdf", "exe", "hwp", "doc", "docx", "ppt",
-                                       "pptx", "xls", "xlsx", "avi", "wmv", "htm", "html"};
+const char* const kFileExtensions[] = {"swf",  "flv", "f4v",  "mp4", "m4v",  "mov", "mp3", "wav", "jpg",
+                                       "jpeg", "png", "gif",  "xml", "txt",  "pdf", "exe", "hwp", "doc",
+                                       "docx", "ppt", "pptx", "xls", "xlsx", "avi", "wmv", "htm", "html"};
 
 QString withoutDotPrefix(QString name) {
     while (name.startsWith(QLatin1String(".\\")) || name.startsWith(QLatin1String("./"))) {
@@ -32,8 +32,9 @@ QString BookFiles::pageVariableFile() const {
 }
 
 bool BookFiles::looksLikeFile(const QString& text) {
-    if (text.isEmpty() || text.size() > 260 || text.contains(QLatin1Char(':')) || text.contains(QLatin1String("@@@")) ||
-        text.contains(QLatin1Char('\n')) || text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1Char('\\'))) {
+    if (text.isEmpty() || text.size() > 260 || text.contains(QLatin1Char(':')) ||
+        text.contains(QLatin1String("@@@")) || text.contains(QLatin1Char('\n')) ||
+        text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1Char('\\'))) {
         return false;
     }
     const QString name = text.section(QLatin1Char('?'), 0, 0);
@@ -51,9 +52,10 @@ BookFiles::Resolved BookFiles::resolve(const QString& given) {
     QString name = withoutDotPrefix(given.section(QLatin1Char('?'), 0, 0));
     name.replace(QLatin1Char('/'), QLatin1Char('\\'));
     const QString base = QDir::toNativeSeparators(folder_).replace(QLatin1Char('/'), QLatin1Char('\\'));
-    const QStringList candidates = {base + QLatin1Char('\\') + name,
-                                    base + QLatin1Char('\\') + bookName_ + QStringLiteral("_Page_img\\contents\\") + name,
-                                    base + QLatin1Char('\\') + bookName_ + QStringLiteral("_Page_img\\") + name};
+    const QStringList candidates = {
+        base + QLatin1Char('\\') + name,
+        base + QLatin1Char('\\') + bookName_ + QStringLiteral("_Page_img\\contents\\") + name,
+        base + QLatin1Char('\\') + bookName_ + QStringLiteral("_Page_img\\") + name};
     nativepath::Lookup lookup;
     for (const QString& candidate : candidates) {
         const QString native = lookup.toNative(candidate);
@@ -71,7 +73,8 @@ bool BookFiles::clashes(const QString& native) {
     const QString dir = info.absolutePath();
     auto it = listings_.find(dir);
     if (it == listings_.end()) {
-        it = listings_.insert(dir, QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        it = listings_.insert(dir,
+                              QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
     const QString name = info.fileName();
     return std::count_if(it->begin(), it->end(),
@@ -80,15 +83,15 @@ bool BookFiles::clashes(const QString& native) {
 
 QStringList BookFiles::pageMaterialMovies() const {
     QStringList movies;
-    const QFileInfoList folders =
-        QDir(folder_).entryInfoList({bookName_ + QStringLiteral("_Page_img")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    const QFileInfoList folders = QDir(folder_).entryInfoList({bookName_ + QStringLiteral("_Page_img")},
+                                                              QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QFileInfo& folder : folders) {
         if (folder.isSymLink()) {
             continue;
         }
         // Links inside are not followed: the page material stays inside the book.
-        QDirIterator it(folder.absoluteFilePath(), {QStringLiteral("*.swf"), QStringLiteral("*.SWF")}, QDir::Files,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(folder.absoluteFilePath(), {QStringLiteral("*.swf"), QStringLiteral("*.SWF")},
+                        QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext() && movies.size() < kMaxPageMaterial) {
             const QString path = it.next();
             movies << QDir(folder_).relativeFilePath(path).replace(QLatin1Char('/'), QLatin1Char('\\'));

@@ -14,7 +14,7 @@ public:
     explicit BookFiles(const QString& executablePath);
 
     struct Resolved {
-        QString native;   // where it lies; empty when not there
+        QString native; // where it lies; empty when not there
         bool exists = false;
         bool caseDiffers = false; // found only in another letter case
         bool clash = false;       // its folder holds it more than once, in different cases

@@ -11,7 +11,8 @@ namespace bookfinder {
 namespace {
 
 void add(Found& found, const booklocation::Found& f) {
-    const QStringList paths = f.kind == booklocation::Found::Kind::Book ? QStringList{f.executablePath} : f.books;
+    const QStringList paths =
+        f.kind == booklocation::Found::Kind::Book ? QStringList{f.executablePath} : f.books;
     for (const QString& path : paths) {
         const QString clean = QDir::cleanPath(path);
         if (!found.books.contains(clean)) {

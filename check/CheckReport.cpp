@@ -14,47 +14,47 @@ using bookcheck::MovieReport;
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("BookCheck", text);
-}
-
 QString size(qint64 bytes) {
     if (bytes >= 1024 * 1024) {
         return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
     }
-    return QStringLiteral("%1 KB").arg(double(bytes) / 1024, 0, 'f', 1);
+    if (bytes >= 1024) {
+        return QStringLiteral("%1 KB").arg(double(bytes) / 1024, 0, 'f', 1);
+    }
+    return QCoreApplication::translate("BookCheck", "%n byte(s)", nullptr, static_cast<int>(bytes));
 }
 
 QString roleText(const QString& role) {
     if (role == QLatin1String("start")) {
-        return tr("start movie");
+        return QCoreApplication::translate("BookCheck", "start movie");
     }
     if (role == QLatin1String("pop-up")) {
-        return tr("pop-up");
+        return QCoreApplication::translate("BookCheck", "pop-up");
     }
     if (role == QLatin1String("loaded")) {
-        return tr("loaded");
+        return QCoreApplication::translate("BookCheck", "loaded");
     }
-    return tr("page material");
+    return QCoreApplication::translate("BookCheck", "page material");
 }
 
 QString actionText(const bookcheck::CommandUse& c) {
     if (c.action == QLatin1String("carried-out")) {
-        return tr("carried out (%1)").arg(c.what);
+        return QCoreApplication::translate("BookCheck", "carried out (%1)").arg(c.what);
     }
     if (c.action == QLatin1String("opens-file")) {
-        return tr("opens the file %1").arg(c.what);
+        return QCoreApplication::translate("BookCheck", "opens the file %1").arg(c.what);
     }
     if (c.action == QLatin1String("opens-pop-up")) {
-        return tr("opens the pop-up %1").arg(c.what);
+        return QCoreApplication::translate("BookCheck", "opens the pop-up %1").arg(c.what);
     }
     if (c.action == QLatin1String("loads-movie")) {
-        return tr("loads the movie %1").arg(c.what);
+        return QCoreApplication::translate("BookCheck", "loads the movie %1").arg(c.what);
     }
     if (c.action == QLatin1String("nothing")) {
-        return tr("does nothing (%1)").arg(c.what);
+        return QCoreApplication::translate("BookCheck", "does nothing (%1)").arg(c.what);
     }
-    return tr("not known to this viewer (%1): nothing happens").arg(c.what);
+    return QCoreApplication::translate("BookCheck", "not known to this viewer (%1): nothing happens")
+        .arg(c.what);
 }
 
 void list(QString& out, const QString& label, const QStringList& items) {
@@ -72,22 +72,27 @@ QString movieText(const MovieReport& m) {
                    .arg(m.width)
                    .arg(m.height)
                    .arg(m.frameRate, 0, 'g', 4)
-                   .arg(QCoreApplication::translate("BookCheck", "%n frame(s)", nullptr, m.frames), size(m.size));
+                   .arg(QCoreApplication::translate("BookCheck", "%n frame(s)", nullptr, m.frames),
+                        size(m.size));
     }
     out += QLatin1Char('\n');
     if (!m.problem.isEmpty()) {
-        out += QStringLiteral("      %1: %2\n").arg(tr("problem"), m.problem);
+        out += QStringLiteral("      %1: %2\n")
+                   .arg(QCoreApplication::translate("BookCheck", "problem"), m.problem);
     }
     for (const bookcheck::CommandUse& c : m.commands) {
         out += QStringLiteral("      fscommand \"%1\" \"%2\" → %3\n")
-                   .arg(c.command, c.argsKnown ? QString(c.args).replace(QLatin1Char('\n'), QStringLiteral("\\n")) : tr("(computed)"), actionText(c));
+                   .arg(c.command,
+                        c.argsKnown ? QString(c.args).replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+                                    : QCoreApplication::translate("BookCheck", "(computed)"),
+                        actionText(c));
     }
-    list(out, tr("links"), m.links);
-    list(out, tr("reads from the web"), m.webReads);
-    list(out, tr("prints"), m.prints);
-    list(out, tr("video"), m.video);
-    list(out, tr("sound"), m.sound);
-    list(out, tr("device fonts"), m.deviceFonts);
+    list(out, QCoreApplication::translate("BookCheck", "links"), m.links);
+    list(out, QCoreApplication::translate("BookCheck", "reads from the web"), m.webReads);
+    list(out, QCoreApplication::translate("BookCheck", "prints"), m.prints);
+    list(out, QCoreApplication::translate("BookCheck", "video"), m.video);
+    list(out, QCoreApplication::translate("BookCheck", "sound"), m.sound);
+    list(out, QCoreApplication::translate("BookCheck", "device fonts"), m.deviceFonts);
     return out;
 }
 
@@ -103,34 +108,39 @@ QJsonObject movieJson(const MovieReport& m) {
                                     {QStringLiteral("action"), c.action},
                                     {QStringLiteral("what"), c.what}});
     }
-    return QJsonObject{{QStringLiteral("name"), m.name},
-                       {QStringLiteral("path"), m.path},
-                       {QStringLiteral("role"), m.role},
-                       {QStringLiteral("problem"), m.problem.isEmpty() ? QJsonValue() : QJsonValue(m.problem)},
-                       {QStringLiteral("swfVersion"), m.version},
-                       {QStringLiteral("actionScript"), m.actionScript},
-                       {QStringLiteral("compression"), m.compression},
-                       {QStringLiteral("width"), m.width},
-                       {QStringLiteral("height"), m.height},
-                       {QStringLiteral("frameRate"), m.frameRate},
-                       {QStringLiteral("frames"), m.frames},
-                       {QStringLiteral("bytes"), m.size},
-                       {QStringLiteral("fscommands"), commands},
-                       {QStringLiteral("links"), strings(m.links)},
-                       {QStringLiteral("webReads"), strings(m.webReads)},
-                       {QStringLiteral("prints"), strings(m.prints)},
-                       {QStringLiteral("video"), strings(m.video)},
-                       {QStringLiteral("sound"), strings(m.sound)},
-                       {QStringLiteral("deviceFonts"), strings(m.deviceFonts)},
-                       {QStringLiteral("features"), strings(m.features)}};
+    return QJsonObject{
+        {QStringLiteral("name"), m.name},
+        {QStringLiteral("path"), m.path},
+        {QStringLiteral("role"), m.role},
+        {QStringLiteral("problem"), m.problem.isEmpty() ? QJsonValue() : QJsonValue(m.problem)},
+        {QStringLiteral("swfVersion"), m.version},
+        {QStringLiteral("actionScript"), m.actionScript},
+        {QStringLiteral("compression"), m.compression},
+        {QStringLiteral("width"), m.width},
+        {QStringLiteral("height"), m.height},
+        {QStringLiteral("frameRate"), m.frameRate},
+        {QStringLiteral("frames"), m.frames},
+        {QStringLiteral("bytes"), m.size},
+        {QStringLiteral("fscommands"), commands},
+        {QStringLiteral("links"), strings(m.links)},
+        {QStringLiteral("webReads"), strings(m.webReads)},
+        {QStringLiteral("prints"), strings(m.prints)},
+        {QStringLiteral("video"), strings(m.video)},
+        {QStringLiteral("sound"), strings(m.sound)},
+        {QStringLiteral("deviceFonts"), strings(m.deviceFonts)},
+        {QStringLiteral("features"), strings(m.features)}};
 }
 
 } // namespace
 
 QString bookText(const BookReport& book) {
     QString out = QStringLiteral("%1\n").arg(book.title);
-    out += QStringLiteral("  %1: %2\n").arg(tr("where"), QDir::toNativeSeparators(book.executablePath));
-    out += QStringLiteral("  %1: %2\n").arg(tr("verdict"), bookcheck::verdictText(book.verdict()));
+    out += QStringLiteral("  %1: %2\n")
+               .arg(QCoreApplication::translate("BookCheck", "where"),
+                    QDir::toNativeSeparators(book.executablePath));
+    out +=
+        QStringLiteral("  %1: %2\n")
+            .arg(QCoreApplication::translate("BookCheck", "verdict"), bookcheck::verdictText(book.verdict()));
     QList<Finding> ordered;
     for (const Finding& f : book.findings) {
         if (f.severity == Finding::Severity::Problem) {
@@ -144,15 +154,18 @@ QString bookText(const BookReport& book) {
     }
     for (const Finding& f : ordered) {
         out += QStringLiteral("    %1 %2\n")
-                   .arg(f.severity == Finding::Severity::Problem ? QStringLiteral("✗") : QStringLiteral("·"), f.text);
+                   .arg(f.severity == Finding::Severity::Problem ? QStringLiteral("✗") : QStringLiteral("·"),
+                        f.text);
     }
     for (const QString& message : book.engineMessages) {
-        out += QStringLiteral("    · %1: %2\n").arg(tr("engine"), message);
+        out +=
+            QStringLiteral("    · %1: %2\n").arg(QCoreApplication::translate("BookCheck", "engine"), message);
     }
     if (!book.picture.isEmpty()) {
-        out += QStringLiteral("  %1: %2\n").arg(tr("first page"), book.picture);
+        out += QStringLiteral("  %1: %2\n")
+                   .arg(QCoreApplication::translate("BookCheck", "first page"), book.picture);
     }
-    out += QStringLiteral("  %1:\n").arg(tr("movies"));
+    out += QStringLiteral("  %1:\n").arg(QCoreApplication::translate("BookCheck", "movies"));
     for (const MovieReport& m : book.movies) {
         out += movieText(m);
     }
@@ -165,13 +178,15 @@ QString text(const QList<BookReport>& books, const Summary& summary) {
         out += bookText(book) + QLatin1Char('\n');
     }
     for (const QString& path : summary.unreadable) {
-        out += tr("%1: no book found there").arg(path) + QLatin1Char('\n');
+        out +=
+            QCoreApplication::translate("BookCheck", "%1: no book found there").arg(path) + QLatin1Char('\n');
     }
     int counts[3] = {0, 0, 0};
     for (const BookReport& book : books) {
         ++counts[static_cast<int>(book.verdict())];
     }
-    out += tr("%1 of %2 books checked: %3 play, %4 play with notes, %5 will not play as made")
+    out += QCoreApplication::translate(
+               "BookCheck", "%1 of %2 books checked: %3 play, %4 play with notes, %5 will not play as made")
                .arg(summary.checked)
                .arg(summary.found)
                .arg(counts[0])
@@ -179,7 +194,9 @@ QString text(const QList<BookReport>& books, const Summary& summary) {
                .arg(counts[2]);
     out += QLatin1Char('\n');
     if (summary.interrupted) {
-        out += tr("interrupted: the books not checked are not in this report") + QLatin1Char('\n');
+        out += QCoreApplication::translate("BookCheck",
+                                           "interrupted: the books not checked are not in this report") +
+               QLatin1Char('\n');
     }
     return out;
 }
@@ -187,11 +204,11 @@ QString text(const QList<BookReport>& books, const Summary& summary) {
 QJsonObject bookJson(const BookReport& book) {
     QJsonArray findings;
     for (const Finding& f : book.findings) {
-        findings.append(QJsonObject{
-            {QStringLiteral("severity"),
-             f.severity == Finding::Severity::Problem ? QStringLiteral("problem") : QStringLiteral("note")},
-            {QStringLiteral("code"), f.code},
-            {QStringLiteral("text"), f.text}});
+        findings.append(QJsonObject{{QStringLiteral("severity"), f.severity == Finding::Severity::Problem
+                                                                     ? QStringLiteral("problem")
+                                                                     : QStringLiteral("note")},
+                                    {QStringLiteral("code"), f.code},
+                                    {QStringLiteral("text"), f.text}});
     }
     QJsonArray movies;
     for (const MovieReport& m : book.movies) {
@@ -207,8 +224,9 @@ QJsonObject bookJson(const BookReport& book) {
                   {QStringLiteral("findings"), findings},
                   {QStringLiteral("movies"), movies}};
     if (book.played) {
-        o.insert(QStringLiteral("play"), QJsonObject{{QStringLiteral("engineMessages"), strings(book.engineMessages)},
-                                                     {QStringLiteral("picture"), book.picture}});
+        o.insert(QStringLiteral("play"),
+                 QJsonObject{{QStringLiteral("engineMessages"), strings(book.engineMessages)},
+                             {QStringLiteral("picture"), book.picture}});
     }
     return o;
 }

@@ -20,10 +20,6 @@ extern "C" void onInterrupt(int) {
     stop = 1;
 }
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("BookCheck", text);
-}
-
 void write(std::FILE* file, const QString& text) {
     std::fputs(text.toUtf8().constData(), file);
     std::fflush(file);
@@ -46,13 +42,14 @@ Options parse(const QStringList& arguments) {
         } else if (a == QLatin1String("--play")) {
             options.play = true;
         } else if (a.startsWith(QLatin1String("--"))) {
-            options.error = tr("unknown option %1").arg(a);
+            options.error = QCoreApplication::translate("BookCheck", "unknown option %1").arg(a);
         } else {
             options.paths << a;
         }
     }
     if (options.error.isEmpty() && options.paths.isEmpty()) {
-        options.error = tr("name at least one book, folder or drive to check");
+        options.error =
+            QCoreApplication::translate("BookCheck", "name at least one book, folder or drive to check");
     }
     return options;
 }
@@ -98,7 +95,8 @@ int run(const Options& options, std::FILE* out, std::FILE* err, const Player& pl
         write(err, QStringLiteral("\r\033[K"));
     }
     summary.interrupted = summary.interrupted || (stopRequested() && summary.checked < summary.found);
-    write(out, options.json ? QString::fromUtf8(checkreport::json(books, summary)) : checkreport::text(books, summary));
+    write(out, options.json ? QString::fromUtf8(checkreport::json(books, summary))
+                            : checkreport::text(books, summary));
     if (books.isEmpty() && !summary.interrupted) {
         return 2;
     }

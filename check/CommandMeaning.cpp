@@ -43,10 +43,12 @@ Meaning function(const QString& args) {
         if (split.found && split.before == QLatin1String(row.keyword)) {
             const QString keyword = QLatin1String(row.keyword);
             if (keyword == QLatin1String("PopUpForm")) {
-                return {QStringLiteral("opens-pop-up"), keyword, MovieCommands::parsePopUpForm(split.after).movie};
+                return {QStringLiteral("opens-pop-up"), keyword,
+                        MovieCommands::parsePopUpForm(split.after).movie};
             }
             if (keyword == QLatin1String("LoadForm")) {
-                return {QStringLiteral("loads-movie"), keyword, MovieCommands::parseLoadForm(split.after).movie};
+                return {QStringLiteral("loads-movie"), keyword,
+                        MovieCommands::parseLoadForm(split.after).movie};
             }
             return {QStringLiteral("carried-out"), keyword, {}};
         }
@@ -55,7 +57,8 @@ Meaning function(const QString& args) {
 }
 
 template <typename Table> bool knownFormControl(const Table& rows, const QString& value) {
-    return std::any_of(rows.begin(), rows.end(), [&value](const auto& r) { return value == QLatin1String(r.value); });
+    return std::any_of(rows.begin(), rows.end(),
+                       [&value](const auto& r) { return value == QLatin1String(r.value); });
 }
 
 } // namespace
@@ -74,6 +77,21 @@ Meaning of(const QString& command, const QString& args, Window window) {
         }
     }
     return meaning;
+}
+
+std::optional<QString> commandForArguments(const QString& text) {
+    const commandtext::Split split = commandtext::splitAtFirst(text);
+    if (split.found) {
+        for (const MovieCommands::Row& row : MovieCommands::rows()) {
+            if (split.before == QLatin1String(row.keyword)) {
+                return QStringLiteral("function");
+            }
+        }
+    }
+    if (split.found || text.startsWith(QLatin1String("function_"))) {
+        return QString();
+    }
+    return std::nullopt;
 }
 
 } // namespace commandmeaning

@@ -3,6 +3,8 @@
 
 #include "check/CheckTypes.h"
 
+#include <optional>
+
 // What this viewer does with an fscommand, read from the windows' own dispatch tables (and the
 // "function" command's keywords), so the check knows exactly the commands the viewer knows.
 namespace commandmeaning {
@@ -16,6 +18,11 @@ struct Meaning {
 };
 
 Meaning of(const QString& command, const QString& args, Window window);
+
+// For a constant of an ActionScript 3 movie that reads as an fscommand's argument string (a sub-command
+// with "@@@", or a "function_" name), the command it goes with: "function" for the function command's
+// keywords, else the empty text, which reaches the sub-command rows alone. Nothing for other strings.
+std::optional<QString> commandForArguments(const QString& text);
 
 // The rows whose text names a file of the book, with how the name is taken out of the text.
 struct FileRow {

@@ -31,7 +31,8 @@ bool printJobAs2(const MovieFacts& f) {
 }
 
 bool printJobAs3(const MovieFacts& f) {
-    return f.actionScript3 && anyString(f, [](const QString& s) { return s == QLatin1String("flash.printing"); });
+    return f.actionScript3 &&
+           anyString(f, [](const QString& s) { return s == QLatin1String("flash.printing"); });
 }
 
 bool printActions(const MovieFacts& f) {
@@ -62,7 +63,8 @@ const Feature kTable[] = {
      QT_TRANSLATE_NOOP("BookCheck", "holds Screen video 2, which the engine does not decode")},
     {"as3-printjob", true, printJobAs3,
      QT_TRANSLATE_NOOP("BookCheck", "prints with ActionScript 3's PrintJob, which the engine does not have")},
-    {"camera", true, camera, QT_TRANSLATE_NOOP("BookCheck", "uses a camera, which the engine does not offer")},
+    {"camera", true, camera,
+     QT_TRANSLATE_NOOP("BookCheck", "uses a camera, which the engine does not offer")},
     {"local-connection", false, localConnection,
      QT_TRANSLATE_NOOP("BookCheck", "uses LocalConnection, which joins movies of one window only: pop-ups "
                                     "do not hear each other")},
@@ -70,7 +72,8 @@ const Feature kTable[] = {
      QT_TRANSLATE_NOOP("BookCheck", "prints with PrintJob, which the engine lacks: this viewer prints the "
                                     "page as shown")},
     {"print-actions", false, printActions,
-     QT_TRANSLATE_NOOP("BookCheck", "has print buttons: this viewer prints what the page shows, as a picture")},
+     QT_TRANSLATE_NOOP("BookCheck",
+                       "has print buttons: this viewer prints what the page shows, as a picture")},
     {"speex", false, speex,
      QT_TRANSLATE_NOOP("BookCheck", "holds Speex sound, which the engine may leave silent")},
     {"device-fonts", false, deviceFonts,

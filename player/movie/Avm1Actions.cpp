@@ -15,7 +15,8 @@ void FactCollector::string(const QString& text) {
 }
 
 void FactCollector::fscommand(const QString& command, const QString& args, bool argsKnown) {
-    const QString key = QStringLiteral("f\n") + command + QLatin1Char('\n') + (argsKnown ? args : QStringLiteral("\x01"));
+    const QString key =
+        QStringLiteral("f\n") + command + QLatin1Char('\n') + (argsKnown ? args : QStringLiteral("\x01"));
     if (facts_.fscommands.size() < kMaxStrings && !seen_.contains(key)) {
         seen_.insert(key);
         facts_.fscommands.append({command, argsKnown ? args : QString(), argsKnown});
@@ -182,8 +183,8 @@ void scanAbc(const char* data, qsizetype size, FactCollector& c) {
             }
         }
     };
-    skipPool(0, true); // int
-    skipPool(0, true); // uint
+    skipPool(0, true);  // int
+    skipPool(0, true);  // uint
     skipPool(8, false); // double
     const std::uint32_t strings = r.u30();
     for (std::uint32_t i = 1; i < strings && !r.overrun(); ++i) {

@@ -45,7 +45,8 @@ FlvInfo inspectFlv(QIODevice& file) {
         at += 11 + qint64(size) + 4;
     }
     if (info.videoCodec < 0 && info.soundFormat < 0) {
-        info.problem = QCoreApplication::translate("MovieReader", "damaged: no video or sound in the Flash video file");
+        info.problem =
+            QCoreApplication::translate("MovieReader", "damaged: no video or sound in the Flash video file");
     }
     return info;
 }

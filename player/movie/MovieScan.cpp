@@ -37,9 +37,9 @@ enum Tag : int {
 
 struct Walk {
     FactCollector collector;
-    QHash<int, QString> fontNames;     // font id -> name
-    QHash<int, bool> fontHasGlyphs;    // font id -> glyphs
-    QList<int> deviceTextFonts;        // fonts of text fields that leave drawing to the system
+    QHash<int, QString> fontNames;  // font id -> name
+    QHash<int, bool> fontHasGlyphs; // font id -> glyphs
+    QList<int> deviceTextFonts;     // fonts of text fields that leave drawing to the system
     QString problem;
 
     void addOnce(QList<int>& list, int value) {
@@ -261,7 +261,8 @@ void walkTags(const char* data, qsizetype size, int version, int depth, Walk& w)
         }
         if (r.overrun() || length > r.left()) {
             if (depth == 0) {
-                w.problem = QCoreApplication::translate("MovieReader", "damaged: a tag runs past the end of the movie");
+                w.problem = QCoreApplication::translate("MovieReader",
+                                                        "damaged: a tag runs past the end of the movie");
             }
             return;
         }
@@ -272,8 +273,9 @@ void walkTags(const char* data, qsizetype size, int version, int depth, Walk& w)
         tag(code, body, version, depth, w);
         r.skip(length);
         if (w.collector.tooManyActions()) {
-            w.problem = QCoreApplication::translate("MovieReader", "more than %1 actions: read as far as that")
-                            .arg(kMaxActions);
+            w.problem =
+                QCoreApplication::translate("MovieReader", "more than %1 actions: read as far as that")
+                    .arg(kMaxActions);
             return;
         }
     }

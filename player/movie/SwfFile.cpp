@@ -11,10 +11,6 @@ namespace movie {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("MovieReader", text);
-}
-
 // Inflates a zlib stream into at most wanted bytes; the answer is shorter when the stream ends early or
 // is damaged, and then damaged is set.
 QByteArray inflateZlib(const char* data, qsizetype size, qint64 wanted, bool& damaged) {
@@ -95,7 +91,7 @@ QString compressionName(Compression compression) {
 SwfFile readSwf(const QByteArray& file, qint64 maxInflated) {
     SwfFile swf;
     if (file.size() < 8 || !looksLikeMovie(file)) {
-        swf.problem = tr("not a Flash movie");
+        swf.problem = QCoreApplication::translate("MovieReader", "not a Flash movie");
         return swf;
     }
     ByteReader header(file);
@@ -103,14 +99,18 @@ SwfFile readSwf(const QByteArray& file, qint64 maxInflated) {
     header.skip(2);
     swf.version = header.u8();
     swf.declaredLength = header.u32();
-    swf.compression = signature == 'C' ? Compression::Zlib : signature == 'Z' ? Compression::Lzma : Compression::None;
+    swf.compression = signature == 'C'   ? Compression::Zlib
+                      : signature == 'Z' ? Compression::Lzma
+                                         : Compression::None;
     if (swf.declaredLength < 8) {
-        swf.problem = tr("damaged: the header gives a length shorter than itself");
+        swf.problem = QCoreApplication::translate("MovieReader",
+                                                  "damaged: the header gives a length shorter than itself");
         return swf;
     }
     const qint64 wanted = qint64(swf.declaredLength) - 8;
     if (wanted > maxInflated) {
-        swf.problem = tr("too large: %1 MB uncompressed (at most %2 MB are read)")
+        swf.problem = QCoreApplication::translate("MovieReader",
+                                                  "too large: %1 MB uncompressed (at most %2 MB are read)")
                           .arg(wanted / (1024 * 1024))
                           .arg(maxInflated / (1024 * 1024));
         return swf;
@@ -127,7 +127,8 @@ SwfFile readSwf(const QByteArray& file, qint64 maxInflated) {
         break;
     case Compression::Lzma:
         // After the length: the compressed length (which players do not rely on), then the LZMA data.
-        body = file.size() >= 12 ? inflateLzma(file.constData() + 12, file.size() - 12, wanted, damaged) : QByteArray();
+        body = file.size() >= 12 ? inflateLzma(file.constData() + 12, file.size() - 12, wanted, damaged)
+                                 : QByteArray();
         damaged = damaged || file.size() < 12;
         break;
     }
@@ -139,14 +140,17 @@ SwfFile readSwf(const QByteArray& file, qint64 maxInflated) {
     swf.frameRate = (rate >> 8) + (rate & 0xFF) / 256.0;
     swf.frameCount = reader.u16();
     if (reader.overrun()) {
-        swf.problem = tr("damaged: the movie ends inside its header");
+        swf.problem = QCoreApplication::translate("MovieReader", "damaged: the movie ends inside its header");
         return swf;
     }
     swf.tags = body.mid(reader.position());
     if (damaged) {
-        swf.problem = tr("damaged: the file ends early or its compressed data is broken (%1 of %2 bytes read)")
-                          .arg(body.size() + 8)
-                          .arg(swf.declaredLength);
+        swf.problem =
+            QCoreApplication::translate(
+                "MovieReader",
+                "damaged: the file ends early or its compressed data is broken (%1 of %2 bytes read)")
+                .arg(body.size() + 8)
+                .arg(swf.declaredLength);
     }
     return swf;
 }
