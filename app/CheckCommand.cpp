@@ -16,13 +16,10 @@ int main(int argc, char** argv) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     const checkrun::Options options = checkrun::parse(arguments);
-    if (options.play && options.error.isEmpty()) {
-        return checkplayer::run(argc, argv, options);
-    }
     QCoreApplication app(argc, argv);
     startup::installTranslations(app);
     checkrun::stopOnInterrupt();
-    return checkrun::run(options, stdout, stderr);
+    return checkrun::run(options, stdout, stderr, options.play ? checkplayer::playBook : checkrun::Player());
 }
 
 } // namespace checkcommand
