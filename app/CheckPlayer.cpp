@@ -6,10 +6,12 @@
 #include "platform/Platform.h"
 #include "player/PlayerWebProfile.h"
 #include "player/RufflePlayer.h"
+#include "player/movie/SwfFile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
@@ -44,7 +46,8 @@ bool needsOffscreen() {
 void playBook(bookcheck::BookReport& book) {
     QString start;
     for (const bookcheck::MovieReport& m : book.movies) {
-        if (m.role == QLatin1String("start") && m.problem.isEmpty()) {
+        if (m.role == QLatin1String("start") &&
+            !m.path.isEmpty()) { // a damaged one too: what does the engine say?
             start = m.path;
         }
     }
@@ -59,6 +62,7 @@ void playBook(bookcheck::BookReport& book) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QORV_TRACE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QORV_OFFLINE"), QStringLiteral("1")); // a check does not go on the web
     if (needsOffscreen()) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
@@ -104,7 +108,12 @@ int playOne(int argc, char** argv) {
     RufflePlayer player(*debug);
     player.setTraceLabel(QStringLiteral("check"), false);
     player.setFSCommandHandler([](const QString&, const QString&) {}); // the book's commands are not run
-    player.resize(800, 600);
+    // The stage's own size, as the book's window would give it.
+    QFile file(movie);
+    const movie::SwfFile swf =
+        file.open(QIODevice::ReadOnly) ? movie::readSwf(file.read(1024 * 1024)) : movie::SwfFile{};
+    player.resize(swf.stageWidth > 0 && swf.stageWidth <= 4000 ? swf.stageWidth : 800,
+                  swf.stageHeight > 0 && swf.stageHeight <= 4000 ? swf.stageHeight : 600);
     player.show();
     int status = 3;
     QTimer never;
@@ -127,7 +136,8 @@ int playOne(int argc, char** argv) {
         });
     });
     never.start(kStartMs);
-    player.Movie(movie);
+    // Once the loop runs: a movie refused at once must be able to end it.
+    QTimer::singleShot(0, &player, [&player, movie] { player.Movie(movie); });
     return QApplication::exec();
 }
 

@@ -203,6 +203,18 @@ The movies play in Ruffle, licensed under MIT or Apache-2.0.
 <context>
     <name>BookCheck</name>
     <message>
+        <source>the player did not finish: stopped</source>
+        <translation>플레이어가 끝나지 않아 멈췄습니다</translation>
+    </message>
+    <message>
+        <source>the player crashed</source>
+        <translation>플레이어가 비정상 종료했습니다</translation>
+    </message>
+    <message>
+        <source>the movie never started</source>
+        <translation>무비가 시작되지 않았습니다</translation>
+    </message>
+    <message>
         <source>the start movie %1 is not there</source>
         <translation>시작 무비 %1이(가) 없습니다</translation>
     </message>

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,9 +23,13 @@ struct Outcome {
     QString err;
 };
 
-Outcome check(const QStringList& arguments, const QStringList& environment = {}) {
+Outcome check(const QStringList& arguments, const QStringList& environment = {}, bool display = true) {
     QProcess viewer;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!display) {
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     for (const QString& e : environment) {
@@ -254,6 +259,29 @@ TEST_F(CheckE2E, koreanReaderReadsTheVerdictInKorean) {
         check({at("popups")}, {QStringLiteral("LANG=ko_KR.UTF-8"), QStringLiteral("LC_ALL=ko_KR.UTF-8"),
                                QStringLiteral("LANGUAGE=ko")});
     EXPECT_TRUE(run.out.contains(QString::fromUtf8("만든 대로 재생되지 않습니다"))) << run.out.toStdString();
+}
+
+// Played unseen without a display: a damaged movie says what the engine made of it, a whole one leaves a
+// picture of its stage, in the folder asked for and not beside the book.
+TEST_F(CheckE2E, playShowsWhatTheEngineReportedAndTheFirstPage) {
+    QTemporaryDir pictures;
+    const Outcome run =
+        check({QStringLiteral("--play"), QStringLiteral("--json"), at("damaged"), at("print")},
+              {QStringLiteral("QORV_CHECK_PICTURES=") + pictures.path()}, false);
+    ASSERT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QHash<QString, QJsonObject> byFolder = books(run);
+    const QJsonObject damaged = byFolder.value("damaged")["play"].toObject();
+    EXPECT_TRUE(damaged["engineMessages"].toArray().contains(
+        QStringLiteral("Cannot play the movie %1: the compressed movie is damaged")
+            .arg(at("damaged/Damaged.swf"))))
+        << run.out.toStdString();
+    EXPECT_EQ(damaged["picture"].toString(), QString());
+    const QJsonObject print = byFolder.value("print")["play"].toObject();
+    const QImage picture(print["picture"].toString());
+    EXPECT_EQ(picture.size(), QSize(400, 300)) << run.out.toStdString();
+    EXPECT_TRUE(print["picture"].toString().startsWith(pictures.path()));
+    EXPECT_EQ(print["engineMessages"].toArray(), QJsonArray());
+    EXPECT_EQ(byFolder.value("print")["verdict"].toString(), "plays-with-notes");
 }
 
 } // namespace
