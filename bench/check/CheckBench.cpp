@@ -8,6 +8,7 @@
 #include "CheckCollection.h"
 #include "check/BookCheck.h"
 #include "check/BookFinder.h"
+#include "tools/swf/SwfWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,6 +55,27 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     checkcollection::write(dir.path().toStdString(), checkcollection::Options{.treeBooks = 300});
+    // And books of a size that counts: 20 movies with 1 MB of data each, compressed as books ship.
+    for (int i = 0; i < 20; ++i) {
+        swf::SwfWriter w;
+        std::vector<std::uint8_t> data(1024 * 1024);
+        std::uint32_t x = 2463534242u + static_cast<std::uint32_t>(i); // xorshift: data that does not shrink
+        for (std::uint8_t& byte : data) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            byte = static_cast<std::uint8_t>(x);
+        }
+        w.tag(87, data, true); // DefineBinaryData
+        swf::Actions a;
+        a.fscommand("QORV", "function_full");
+        w.doAction(a);
+        w.showFrame();
+        const std::string name = "Big" + std::to_string(i);
+        const std::filesystem::path folder = std::filesystem::path(dir.path().toStdString()) / "big" / name;
+        std::filesystem::create_directories(folder / (name + "_Page_img"));
+        swf::SwfWriter::writeFile(folder / (name + ".swf"), checkcollection::compressZlib(w.finish()));
+    }
     const Totals totals = checkAll(dir.path());
     std::printf("collection: %d movies, %.2f MB\n", totals.movies, double(totals.bytes) / 1e6);
 
