@@ -111,7 +111,7 @@ int playOne(int argc, char** argv) {
     // The stage's own size, as the book's window would give it.
     QFile file(movie);
     const movie::SwfFile swf =
-        file.open(QIODevice::ReadOnly) ? movie::readSwf(file.read(1024 * 1024)) : movie::SwfFile{};
+        file.open(QIODevice::ReadOnly) ? movie::readSwf(file.read(qint64(1024) * 1024)) : movie::SwfFile{};
     player.resize(swf.stageWidth > 0 && swf.stageWidth <= 4000 ? swf.stageWidth : 800,
                   swf.stageHeight > 0 && swf.stageHeight <= 4000 ? swf.stageHeight : 600);
     player.show();

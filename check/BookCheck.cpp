@@ -97,7 +97,7 @@ private:
             problem(QStringLiteral("page-variables-oversized"),
                     QCoreApplication::translate("BookCheck",
                                                 "the page-variable file is too large to read (%1 MB)")
-                        .arg(info.size() / (1024 * 1024)));
+                        .arg(info.size() / (qint64(1024) * 1024)));
             return;
         }
         QFile file(path);
@@ -141,7 +141,7 @@ private:
 
     // A file a movie names: looked up, its case noted, its absence a problem. Answers where it lies.
     BookFiles::Resolved named(const MovieReport& from, const QString& name, const QString& what) {
-        const BookFiles::Resolved r = files_.resolve(name);
+        BookFiles::Resolved r = files_.resolve(name);
         if (!r.exists) {
             problem(QStringLiteral("missing-file"),
                     QCoreApplication::translate("BookCheck", "%1 names %2 %3, which is not there")
@@ -250,7 +250,7 @@ private:
             m.problem = QCoreApplication::translate("BookCheck", "cannot be read");
         } else if (file.size() > movie::kMaxInflatedSize) {
             m.problem = QCoreApplication::translate("BookCheck", "too large to read (%1 MB)")
-                            .arg(file.size() / (1024 * 1024));
+                            .arg(file.size() / (qint64(1024) * 1024));
         }
         if (!m.problem.isEmpty()) {
             problem(QStringLiteral("unreadable-movie"), QStringLiteral("%1: %2").arg(p.name, m.problem));

@@ -15,8 +15,8 @@ using bookcheck::MovieReport;
 namespace {
 
 QString size(qint64 bytes) {
-    if (bytes >= 1024 * 1024) {
-        return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+    if (bytes >= qint64(1024) * 1024) {
+        return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
     }
     if (bytes >= 1024) {
         return QStringLiteral("%1 KB").arg(double(bytes) / 1024, 0, 'f', 1);

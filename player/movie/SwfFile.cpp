@@ -111,8 +111,8 @@ SwfFile readSwf(const QByteArray& file, qint64 maxInflated) {
     if (wanted > maxInflated) {
         swf.problem = QCoreApplication::translate("MovieReader",
                                                   "too large: %1 MB uncompressed (at most %2 MB are read)")
-                          .arg(wanted / (1024 * 1024))
-                          .arg(maxInflated / (1024 * 1024));
+                          .arg(wanted / (qint64(1024) * 1024))
+                          .arg(maxInflated / (qint64(1024) * 1024));
         return swf;
     }
     QByteArray body;
