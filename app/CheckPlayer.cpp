@@ -2,6 +2,7 @@
 #include "app/CheckPlayer.h"
 
 #include "app/StartUp.h"
+#include "check/CheckRun.h"
 #include "core/DebugOutput.h"
 #include "platform/Platform.h"
 #include "player/PlayerWebProfile.h"
@@ -83,6 +84,9 @@ void playBook(bookcheck::BookReport& book) {
                 book.engineMessages << message;
             }
         }
+    }
+    if (checkrun::stopRequested()) {
+        return; // Ctrl-C reached the player too: its end says nothing of the book
     }
     if (child.exitStatus() == QProcess::CrashExit) {
         book.engineMessages << QCoreApplication::translate("BookCheck", "the player crashed");

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -282,6 +283,31 @@ TEST_F(CheckE2E, playShowsWhatTheEngineReportedAndTheFirstPage) {
     EXPECT_TRUE(print["picture"].toString().startsWith(pictures.path()));
     EXPECT_EQ(print["engineMessages"].toArray(), QJsonArray());
     EXPECT_EQ(byFolder.value("print")["verdict"].toString(), "plays-with-notes");
+}
+
+// Ctrl-C while the second book plays: the check ends after it and reports the books done.
+TEST_F(CheckE2E, interruptedCheckReportsTheBooksDone) {
+    QProcess viewer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    viewer.setProcessEnvironment(env);
+    viewer.setReadChannel(QProcess::StandardError); // the progress, as it comes
+    viewer.start(QStringLiteral(QORV_VIEWER_EXE),
+                 {"--check", "--play", "--json", at("good"), at("cws"), at("zws"), at("web")});
+    QByteArray err;
+    while (!err.contains("[2/4]") && viewer.waitForReadyRead(60000)) {
+        err += viewer.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("[2/4]")) << err.toStdString();
+    ::kill(static_cast<pid_t>(viewer.processId()), SIGINT);
+    ASSERT_TRUE(viewer.waitForFinished(120000));
+    EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewer.exitCode(), 1);
+    const QJsonObject root = QJsonDocument::fromJson(viewer.readAllStandardOutput()).object();
+    EXPECT_TRUE(root["interrupted"].toBool());
+    EXPECT_EQ(root["booksFound"].toInt(), 4);
+    EXPECT_EQ(root["booksChecked"].toInt(), 2);
+    EXPECT_EQ(root["books"].toArray().size(), 2);
 }
 
 } // namespace
