@@ -24,12 +24,15 @@ struct Outcome {
     QString err;
 };
 
-Outcome check(const QStringList& arguments, const QStringList& environment = {}, bool display = true) {
+// Runs the check as on a server: no display. A static check that made a GUI application would abort on
+// the X11 platform asked for here.
+Outcome check(const QStringList& arguments, const QStringList& environment = {}, bool play = false) {
     QProcess viewer;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!display) {
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (!play) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     }
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -268,7 +271,7 @@ TEST_F(CheckE2E, playShowsWhatTheEngineReportedAndTheFirstPage) {
     QTemporaryDir pictures;
     const Outcome run =
         check({QStringLiteral("--play"), QStringLiteral("--json"), at("damaged"), at("print")},
-              {QStringLiteral("QORV_CHECK_PICTURES=") + pictures.path()}, false);
+              {QStringLiteral("QORV_CHECK_PICTURES=") + pictures.path()}, true);
     ASSERT_EQ(run.exitCode, 1) << run.err.toStdString();
     const QHash<QString, QJsonObject> byFolder = books(run);
     const QJsonObject damaged = byFolder.value("damaged")["play"].toObject();
