@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/BookshelfWindow.h"
+#include "app/CheckCommand.h"
+#include "app/CheckPlayer.h"
 #include "app/QORVViewerMainFormUnit.h"
 #include "app/StartUp.h"
 #include "book/BookEnvironment.h"
@@ -176,6 +178,12 @@ void takeViewerOptions(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
     takeViewerOptions(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) {
+        return checkcommand::main(argc, argv);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--check-play") == 0) {
+        return checkplayer::playOne(argc, argv);
+    }
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
         return printInformation(argc, argv, std::strcmp(argv[1], "--help") == 0);
     }

@@ -33,7 +33,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
 fi
 echo "== building the benchmarks in $build_dir"
 cmake --build "$build_dir" -j2 --target scrap_bench recording_bench dispatch_bench capture_bench note_save_bench \
-    qorv_player_bench qorv_bench_movies qorv_engine_page QORVViewer >"$build_dir/bench-build.log" 2>&1 || {
+    qorv_player_bench qorv_bench_movies qorv_engine_page check_bench QORVViewer >"$build_dir/bench-build.log" 2>&1 || {
     tail -30 "$build_dir/bench-build.log"
     echo "bench: the build failed (whole log: $build_dir/bench-build.log)" >&2
     exit 1
@@ -77,6 +77,7 @@ run player "$build_dir/bench/player/qorv_player_bench" 3
 run recording "$build_dir/bench/recording/recording_bench"
 # On the disk of the build folder, not on a memory file system, where syncing would cost nothing.
 run notes "$build_dir/bench/notes/note_save_bench" "$build_dir"
+run check "$build_dir/bench/check/check_bench" 6
 
 # QORV_BENCH_CHROMIUM names another browser binary; set empty, the references in a browser are left out.
 chromium=${QORV_BENCH_CHROMIUM-$(command -v chromium || command -v chromium-browser || true)}
@@ -171,6 +172,12 @@ figure 14b "Print to the job in the queue, one page" print_job_ms ms print_direc
     "the host printing a picture of the same size on the same queue with Qt Print Support (QPainter on a QPrinter) until the job's document is in the spool; ours from the reader's Print in the dialog until the same. Lower is better."
 figure 14c "resolution of the printed page" print_dpi dpi none "an absolute figure" \
     "dots per inch of the sheet of the page's picture as it lies on the A4 sheet (the figure the player logs; pdfimages -list of the job says the same). Higher is better."
+figure 15 "book check, movies per second" check_movies_per_s movies/s check_reference_movies_per_s "" \
+    "one process per movie playing its first frame in the viewer's player (QORVViewer --check-play with QORV_CHECK_PLAY_MS=0, over the first 6 movies), the way a scanner that starts a player per movie works; ours is the static check in one process (bookfinder + checkBook) over the whole generated collection (the test collection with 300 books more, median of 5). Higher is better."
+figure 15b "book check, megabytes per second" check_mb_per_s MB/s check_reference_mb_per_s "" \
+    "as 15, in megabytes of movie files read. Higher is better."
+figure 15c "book check command, movies per second" check_command_movies_per_s movies/s check_reference_movies_per_s "" \
+    "as 15; ours is the whole command, QORVViewer --check --json on the collection, its start-up included (median of 3). Higher is better."
 
 echo
 echo "== figures (ratio = ours / reference; $(nproc) cores, load average $load_before at the start," \

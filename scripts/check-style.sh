@@ -23,7 +23,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
     echo "clang-tidy: $build/compile_commands.json is missing; configure the build first" >&2
     exit 1
 fi
-folders=(app popup widgets commands services book content core player platform)
+folders=(app popup widgets commands services book content core player check platform)
 mapfile -t sources < <(git ls-files "${folders[@]/%//*.cpp}")
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT

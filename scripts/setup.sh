@@ -12,7 +12,7 @@ packages=(
     build-essential cmake pkg-config git ccache
     qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin qt6-webchannel-dev
     qt6-multimedia-dev libqt6opengl6-dev
-    libjpeg62-turbo-dev libjpeg-turbo-progs libmp3lame-dev libpulse-dev
+    libjpeg62-turbo-dev libjpeg-turbo-progs libmp3lame-dev libpulse-dev liblzma-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils wmctrl imagemagick fonts-nanum libxcb1-dev
     openbox xdotool xclip dbus-x11 ibus ibus-hangul

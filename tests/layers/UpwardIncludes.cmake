@@ -20,6 +20,11 @@ set(rows
     "player/movie/MovieFile.cpp|player/page/ServedFiles.h|refused"
     "platform/linux/LinuxShell.cpp|services/files/FileExport.h|refused"
     "player/RufflePlayer.cpp|widgets/QtDialogs.h|refused"
+    "player/movie/SwfFile.cpp|player/print/PrintActions.h|refused"
+    "check/BookCheck.cpp|player/RufflePlayer.h|refused"
+    "check/BookCheck.cpp|app/StartUp.h|refused"
+    "check/BookCheck.cpp|commands/MainDispatch.h|allowed"
+    "check/BookCheck.cpp|player/movie/MovieScan.h|allowed"
     "widgets/QtDialogs.cpp|popup/QORVViewerChildFormunit.h|refused"
     "popup/QORVViewerChildFormunit.cpp|app/QORVViewerMainFormUnit.h|refused"
     "services/notes/TextNotes.cpp|core/CodePage.h|allowed"
@@ -34,7 +39,7 @@ set(src ${WORK_DIR}/src)
 set(build ${WORK_DIR}/build)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${src})
-foreach(entry CMakeLists.txt cmake core content book services commands platform tools player widgets popup app
+foreach(entry CMakeLists.txt cmake core content book services commands platform tools player check widgets popup app
               examples packaging)
     file(COPY ${SOURCE_DIR}/${entry} DESTINATION ${src} PATTERN node_modules EXCLUDE)
 endforeach()

@@ -155,6 +155,15 @@ check_info C.UTF-8 --version "qorv-viewer $version"
 check_info C.UTF-8 --version "License GPLv3+: GNU GPL version 3 or later"
 check_info ko_KR.UTF-8 --version "라이선스 GPLv3+: GNU GPL 버전 3 또는 그 이후 버전"
 
+# --check reads the books without a display and reports each; the tree holds three books that play.
+check_out=$(env -u DISPLAY -u WAYLAND_DISPLAY LANG=C.UTF-8 LC_ALL= "$viewer" --check --json "$books" 2>"$scratch/check.err")
+check_status=$?
+if [ "$check_status" -le 1 ] && grep -qF '"schema": 1' <<<"$check_out" && grep -qF '"title": "Disc Book&Co"' <<<"$check_out"; then
+    pass "--check: status $check_status, the books reported"
+else
+    fail "--check: status $check_status, output: $(head -c 2000 <<<"$check_out") $(tail -5 "$scratch/check.err")"
+fi
+
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in fonts-nanum qt6-translations-l10n libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6; do
     if grep -qE "(^|, )$needed( |,|$)" <<<"$depends"; then pass "depends on $needed"; else fail "no dependency on $needed: $depends"; fi
