@@ -5,9 +5,9 @@
 #include "check/CheckRun.h"
 #include "core/DebugOutput.h"
 #include "platform/Platform.h"
-#include "player/PlayerWebProfile.h"
 #include "player/RufflePlayer.h"
 #include "player/movie/SwfFile.h"
+#include "player/page/PlayerWebProfile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
