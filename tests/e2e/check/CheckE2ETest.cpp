@@ -93,7 +93,7 @@ protected:
 
 QTemporaryDir* CheckE2E::dir_ = nullptr;
 
-TEST_F(CheckE2E, eachBookGetsItsVerdictAndFindings) {
+TEST_F(CheckE2E, EachBookGetsItsVerdictAndFindings) {
     struct Case {
         const char* folder;
         const char* verdict;
@@ -135,7 +135,7 @@ TEST_F(CheckE2E, eachBookGetsItsVerdictAndFindings) {
     }
 }
 
-TEST_F(CheckE2E, moviesAreDescribedField_by_field) {
+TEST_F(CheckE2E, MoviesAreDescribedFieldByField) {
     const Outcome run = check({QStringLiteral("--json"), dir_->path()});
     const QHash<QString, QJsonObject> byFolder = books(run);
     struct Case {
@@ -181,7 +181,7 @@ TEST_F(CheckE2E, moviesAreDescribedField_by_field) {
     EXPECT_EQ(commands[1]["what"].toString(), "function_full");
 }
 
-TEST_F(CheckE2E, theReportSaysEachThingInALine) {
+TEST_F(CheckE2E, TheReportSaysEachThingInALine) {
     const Outcome run = check({at("popups"), at("case"), at("unknown"), at("damaged"), at("good")});
     EXPECT_EQ(run.exitCode, 1);
     const char* lines[] = {
@@ -205,7 +205,7 @@ TEST_F(CheckE2E, theReportSaysEachThingInALine) {
     EXPECT_TRUE(run.out.contains("Damaged.swf: damaged")) << run.out.toStdString();
 }
 
-TEST_F(CheckE2E, exitStatusTellsWhetherEveryBookPlays) {
+TEST_F(CheckE2E, ExitStatusTellsWhetherEveryBookPlays) {
     QTemporaryDir empty;
     struct Case {
         QStringList arguments;
@@ -228,7 +228,7 @@ TEST_F(CheckE2E, exitStatusTellsWhetherEveryBookPlays) {
 }
 
 // The whole tree of books, found at their depth; and nothing in it is written, not even a time stamp.
-TEST_F(CheckE2E, findsEveryBookOfATreeAndWritesNothing) {
+TEST_F(CheckE2E, FindsEveryBookOfATreeAndWritesNothing) {
     const auto snapshot = [] {
         QStringList files;
         QDirIterator it(dir_->path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -258,7 +258,7 @@ TEST_F(CheckE2E, findsEveryBookOfATreeAndWritesNothing) {
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(CheckE2E, koreanReaderReadsTheVerdictInKorean) {
+TEST_F(CheckE2E, KoreanReaderReadsTheVerdictInKorean) {
     const Outcome run =
         check({at("popups")}, {QStringLiteral("LANG=ko_KR.UTF-8"), QStringLiteral("LC_ALL=ko_KR.UTF-8"),
                                QStringLiteral("LANGUAGE=ko")});
@@ -267,7 +267,7 @@ TEST_F(CheckE2E, koreanReaderReadsTheVerdictInKorean) {
 
 // Played unseen without a display: a damaged movie says what the engine made of it, a whole one leaves a
 // picture of its stage, in the folder asked for and not beside the book.
-TEST_F(CheckE2E, playShowsWhatTheEngineReportedAndTheFirstPage) {
+TEST_F(CheckE2E, PlayShowsWhatTheEngineReportedAndTheFirstPage) {
     QTemporaryDir pictures;
     const Outcome run =
         check({QStringLiteral("--play"), QStringLiteral("--json"), at("damaged"), at("print")},
@@ -289,7 +289,7 @@ TEST_F(CheckE2E, playShowsWhatTheEngineReportedAndTheFirstPage) {
 }
 
 // Ctrl-C while the second book plays: the check ends after it and reports the books done.
-TEST_F(CheckE2E, interruptedCheckReportsTheBooksDone) {
+TEST_F(CheckE2E, InterruptedCheckReportsTheBooksDone) {
     QProcess viewer;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));

@@ -9,7 +9,7 @@ namespace {
 
 using commandmeaning::Window;
 
-TEST(CommandMeaning, tellsWhatTheViewerDoesWithACommand) {
+TEST(CommandMeaning, TellsWhatTheViewerDoesWithACommand) {
     struct Case {
         const char* command;
         const char* args;
@@ -46,7 +46,7 @@ TEST(CommandMeaning, tellsWhatTheViewerDoesWithACommand) {
 
 // The check's list of rows that open a book's file names rows of the table: a row renamed there must
 // not leave the check looking for a name that no longer exists.
-TEST(CommandMeaning, fileRowsAreRowsOfTheMainTable) {
+TEST(CommandMeaning, FileRowsAreRowsOfTheMainTable) {
     for (const commandmeaning::FileRow& f : commandmeaning::kFileRows) {
         SCOPED_TRACE(f.row);
         const bool found =
@@ -56,7 +56,7 @@ TEST(CommandMeaning, fileRowsAreRowsOfTheMainTable) {
     }
 }
 
-TEST(CommandMeaning, findsTheCommandOfAnActionScript3Argument) {
+TEST(CommandMeaning, FindsTheCommandOfAnActionScript3Argument) {
     struct Case {
         const char* text;
         std::optional<QString> command;

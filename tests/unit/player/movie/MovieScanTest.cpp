@@ -32,7 +32,7 @@ Bytes withTag(std::uint16_t code, const Bytes& body) {
 }
 
 // Scripts as the authoring tool compiles them, and what the reader must take from them.
-TEST(MovieScan, readsConstantCommandsAndAddressesOfScripts) {
+TEST(MovieScan, ReadsConstantCommandsAndAddressesOfScripts) {
     struct Case {
         const char* name;
         std::function<void(swf::Actions&)> script;
@@ -115,7 +115,7 @@ TEST(MovieScan, readsConstantCommandsAndAddressesOfScripts) {
     }
 }
 
-TEST(MovieScan, readsHeaderOfEachCompression) {
+TEST(MovieScan, ReadsHeaderOfEachCompression) {
     swf::Actions a;
     a.fscommand("QORV", "function_full");
     const Bytes plain = frameMovie(a, 10);
@@ -144,7 +144,7 @@ TEST(MovieScan, readsHeaderOfEachCompression) {
 
 // Damaged and hostile files: each is a problem in words, never a crash or an allocation of what the
 // header claims.
-TEST(MovieScan, namesWhatIsWrongWithADamagedMovie) {
+TEST(MovieScan, NamesWhatIsWrongWithADamagedMovie) {
     swf::Actions a;
     a.fscommand("QORV", "function_full");
     const Bytes plain = frameMovie(a);
@@ -184,7 +184,7 @@ TEST(MovieScan, namesWhatIsWrongWithADamagedMovie) {
     }
 }
 
-TEST(MovieScan, readsVideoSoundFontsAndActionScript3) {
+TEST(MovieScan, ReadsVideoSoundFontsAndActionScript3) {
     swf::SwfWriter fonts;
     fonts.defineDeviceFont(swf::DeviceFont{.name = "Gulim"});
     fonts.showFrame();
@@ -213,7 +213,7 @@ TEST(MovieScan, readsVideoSoundFontsAndActionScript3) {
     }
 }
 
-TEST(FlvFile, readsTheCodecOfItsFirstTags) {
+TEST(FlvFile, ReadsTheCodecOfItsFirstTags) {
     struct Case {
         Bytes file;
         int video;
