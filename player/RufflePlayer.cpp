@@ -327,6 +327,9 @@ void RufflePlayer::prepare() {
 }
 
 void RufflePlayer::release() {
+    for (const auto& one : duties_) {
+        one->released();
+    }
     handler_ = nullptr;
     commands_.clear();
     // The next window's movies start as in a new player: no FlashVars of the last one.

@@ -12,11 +12,13 @@
 
 namespace {
 
+// Over the window, modal to it, and gone with it.
 void tell(QWidget* window, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("PagePrinter", "Print"), text,
-                    QMessageBox::Ok, window);
-    box.setWindowModality(Qt::WindowModal);
-    box.exec();
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("PagePrinter", "Print"), text,
+                                QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
 }
 
 } // namespace
@@ -25,9 +27,21 @@ PagePrinter::PagePrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighR
     printer_->setPageSize(QPageSize(QPageSize::A4));
 }
 
-PagePrinter::~PagePrinter() = default;
+// The dialog holds the printer: it goes first.
+PagePrinter::~PagePrinter() {
+    abandon();
+}
 
-bool PagePrinter::choose(QWidget* window) {
+bool PagePrinter::choosing() const {
+    return !dialog_.isNull();
+}
+
+void PagePrinter::abandon() {
+    delete dialog_.data();
+}
+
+void PagePrinter::choose(QWidget* window, std::function<void(bool)> done) {
+    abandon();
     chosen_ = false;
     problem_.clear();
     // Without a printing system or a printer the dialog would offer only a file; the reader is told.
@@ -36,23 +50,27 @@ bool PagePrinter::choose(QWidget* window) {
         tell(window, QCoreApplication::translate(
                          "PagePrinter",
                          "No printer is set up on this computer, or the printing system is not running."));
-        return false;
+        done(false);
+        return;
     }
     if (printer_->printerName().isEmpty() || QPrinterInfo::printerInfo(printer_->printerName()).isNull()) {
         printer_->setPrinterName(QPrinterInfo::defaultPrinter().isNull()
                                      ? QPrinterInfo::availablePrinters().constFirst().printerName()
                                      : QPrinterInfo::defaultPrinterName());
     }
-    QPrintDialog dialog(printer_.get(), window);
-    dialog.setWindowTitle(QCoreApplication::translate("PagePrinter", "Print"));
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    if (dialog.exec() != QDialog::Accepted) {
-        problem_ = QStringLiteral("cancelled");
-        return false;
-    }
-    chosen_ = true;
-    return true;
+    auto* dialog = new QPrintDialog(printer_.get(), window);
+    dialog_ = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QCoreApplication::translate("PagePrinter", "Print"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setOption(QAbstractPrintDialog::PrintToFile, false);
+    QObject::connect(dialog, &QDialog::finished, dialog, [this, done = std::move(done)](int result) {
+        dialog_.clear();
+        chosen_ = result == QDialog::Accepted;
+        problem_ = chosen_ ? QString() : QStringLiteral("cancelled");
+        done(chosen_);
+    });
+    dialog->open();
 }
 
 QSizeF PagePrinter::printableInches() const {
@@ -83,7 +101,7 @@ QString PagePrinter::printerName() const {
     return printer_->printerName();
 }
 
-bool PagePrinter::print(const QList<QImage>& pages, QWidget* window, const QString& jobName) {
+bool PagePrinter::print(const QList<QByteArray>& pages, QWidget* window, const QString& jobName) {
     problem_.clear();
     printer_->setDocName(jobName);
     printer_->setFullPage(false);
@@ -101,7 +119,7 @@ bool PagePrinter::print(const QList<QImage>& pages, QWidget* window, const QStri
         if (i > 0) {
             printer_->newPage();
         }
-        const QImage& page = pages.at(i);
+        const QImage page = QImage::fromData(pages.at(i), "PNG");
         if (page.isNull()) {
             continue;
         }

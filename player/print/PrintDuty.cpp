@@ -2,6 +2,7 @@
 #include "player/print/PrintDuty.h"
 
 #include "core/DebugOutput.h"
+#include "player/page/PlayerProtocol.h"
 #include "player/page/PlayerWebProfile.h"
 #include "player/print/PagePrinter.h"
 #include "player/print/PrintActions.h"
@@ -10,8 +11,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
-#include <QTimer>
 #include <QWebEngineUrlRequestJob>
 #include <algorithm>
 
@@ -26,7 +25,34 @@ PrintDuty::PrintDuty(PlayerPageAccess& player) : player_(player) {
                        [this](QWebEngineUrlRequestJob* job) { startPrintJob(job); });
 }
 
-PrintDuty::~PrintDuty() = default;
+// A print the window closed on (a pop-up that prints and closes itself in one frame, or closes while its
+// dialog is open) prints nothing, and says so.
+PrintDuty::~PrintDuty() {
+    drop(QStringLiteral("its window closed"));
+}
+
+void PrintDuty::pageLost() {
+    drop(QStringLiteral("the player stopped"));
+}
+
+void PrintDuty::released() {
+    drop(QStringLiteral("its window closed"));
+}
+
+void PrintDuty::drop(const QString& why) {
+    ++round_; // pictures still on their way belong to no print now
+    if (start_) {
+        start_->fail(QWebEngineUrlRequestJob::RequestAborted);
+    }
+    start_.clear();
+    if (printer_) {
+        printer_->abandon();
+    }
+    if (printing_) {
+        player_.debug().line(QStringLiteral("[RufflePlayer] %1 not printed: %2").arg(printed_, why));
+    }
+    printing_ = false;
+}
 
 bool PrintDuty::command(const QString& command, const QString& args) {
     const auto print = printactions::fromCommand(command);
@@ -39,16 +65,16 @@ bool PrintDuty::command(const QString& command, const QString& args) {
 }
 
 void PrintDuty::message(const QString& kind, const QJsonArray& args) {
-    // Both come from inside the page's call; the dialog waits for a turn of the event loop of its own.
     if (kind == QLatin1String("captured")) {
-        const QString token = args.at(0).toString();
-        const QJsonArray pages = args.at(1).toArray();
-        const QString problem = args.at(2).toString();
-        QTimer::singleShot(0, this, [this, token, pages, problem] { printPages(token, pages, problem); });
+        printPages(args.at(0).toString(), args.at(1).toArray(), args.at(2).toString());
     } else if (kind == QLatin1String("menu")) {
         // The menu's Print: the frame shown, the whole stage.
-        QTimer::singleShot(0, this,
-                           [this] { printAction(QStringLiteral("_level0"), QStringLiteral("movie")); });
+        printAction(QStringLiteral("_level0"), QStringLiteral("movie"));
+    } else if (kind == QLatin1String("pageRefused")) {
+        player_.debug().line(QStringLiteral("[RufflePlayer] PrintJob page %1 not added: a print job takes at "
+                                            "most %2 pages")
+                                 .arg(args.at(0).toInt())
+                                 .arg(kMaxJobPages));
     }
 }
 
@@ -60,15 +86,17 @@ PagePrinter& PrintDuty::printer() {
 }
 
 void PrintDuty::printAction(const QString& target, const QString& area) {
+    const QString shown = playerprotocol::forLog(target);
     if (printing_) {
         player_.debug().line(
-            QStringLiteral("[RufflePlayer] print of %1 not started: a print is under way").arg(target));
+            QStringLiteral("[RufflePlayer] print of %1 not started: a print is under way").arg(shown));
         return;
     }
     printing_ = true;
+    printed_ = QStringLiteral("print of %1").arg(shown);
     const QSizeF paper = printer().printableInches();
     const QJsonObject request{
-        {QStringLiteral("token"), QStringLiteral("action")},
+        {QStringLiteral("token"), QStringLiteral("action %1").arg(++round_)},
         {QStringLiteral("pages"),
          QJsonArray{QJsonObject{{QStringLiteral("target"), target}, {QStringLiteral("area"), area}}}},
         {QStringLiteral("paper"),
@@ -82,18 +110,21 @@ void PrintDuty::printAction(const QString& target, const QString& area) {
 // chose none.
 void PrintDuty::startPrintJob(QWebEngineUrlRequestJob* job) {
     if (printing_) {
+        player_.debug().line(QStringLiteral("[RufflePlayer] print job not started: a print is under way"));
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
     printing_ = true;
-    QPointer<QWebEngineUrlRequestJob> request(job);
-    QTimer::singleShot(0, this, [this, request] {
-        QPointer<PrintDuty> self(this);
-        const bool chosen = printer().choose(player_.window());
-        if (!self) {
+    printed_ = QStringLiteral("print job");
+    start_ = job;
+    const int round = ++round_;
+    printer().choose(player_.window(), [this, round](bool chosen) {
+        if (round != round_) {
             return;
         }
         printing_ = false;
+        QPointer<QWebEngineUrlRequestJob> request = start_;
+        start_.clear();
         if (!chosen) {
             player_.debug().line(
                 QStringLiteral("[RufflePlayer] print job not started (%1)").arg(printer().problem()));
@@ -106,63 +137,75 @@ void PrintDuty::startPrintJob(QWebEngineUrlRequestJob* job) {
             return;
         }
         auto* answer = new QBuffer(request);
-        answer->setData(QJsonDocument(printer().paper()).toJson(QJsonDocument::Compact));
+        QJsonObject paper = printer().paper();
+        paper.insert(QStringLiteral("maxPages"), kMaxJobPages);
+        answer->setData(QJsonDocument(paper).toJson(QJsonDocument::Compact));
         request->reply("application/json", answer);
     });
 }
 
 void PrintDuty::printPages(const QString& token, const QJsonArray& pages, const QString& problem) {
-    const bool action = token == QLatin1String("action");
+    const bool action = token.startsWith(QLatin1String("action "));
     if (action) {
+        // Only the pictures of the print under way; any other is a page's late answer or a forgery.
+        if (!printing_ || token != QStringLiteral("action %1").arg(round_)) {
+            return;
+        }
         printing_ = false;
     }
-    QList<QImage> images;
+    QList<QByteArray> images;
     bool anything = false;
-    for (const auto& page : pages) {
-        images.append(QImage::fromData(QByteArray::fromBase64(page.toString().toLatin1()), "PNG"));
-        anything = anything || !images.constLast().isNull();
+    for (qsizetype i = 0; i < std::min<qsizetype>(pages.size(), kMaxJobPages); ++i) {
+        images.append(QByteArray::fromBase64(pages.at(i).toString().toLatin1()));
+        anything = anything || !images.constLast().isEmpty();
     }
     if (!problem.isEmpty() || !anything) {
         player_.debug().line(
             QStringLiteral("[RufflePlayer] nothing printed (%1)")
-                .arg(problem.isEmpty() ? QStringLiteral("the pages show nothing") : problem));
+                .arg(problem.isEmpty() ? QStringLiteral("the pages show nothing") : playerprotocol::forLog(problem)));
         return;
     }
     if (printing_) {
         player_.debug().line(QStringLiteral("[RufflePlayer] pages not printed: a print is under way"));
         return;
     }
-    printing_ = true;
-    QPointer<PrintDuty> self(this);
-    if (action ? !printer().choose(player_.window()) : !printer().chosen()) {
-        if (self) {
-            printing_ = false;
-            player_.debug().line(
-                QStringLiteral("[RufflePlayer] nothing printed (%1)")
-                    .arg(action ? printer().problem() : QStringLiteral("no print job started")));
+    if (!action) {
+        if (!printer().chosen()) {
+            player_.debug().line(QStringLiteral("[RufflePlayer] nothing printed (no print job started)"));
+            return;
         }
+        sendToPrinter(images);
         return;
     }
-    if (!self) {
-        return;
-    }
+    printing_ = true;
+    const int round = ++round_;
+    printer().choose(player_.window(), [this, round, images](bool chosen) {
+        if (round != round_) {
+            return;
+        }
+        printing_ = false;
+        if (!chosen) {
+            player_.debug().line(
+                QStringLiteral("[RufflePlayer] nothing printed (%1)").arg(printer().problem()));
+            return;
+        }
+        sendToPrinter(images);
+    });
+}
+
+void PrintDuty::sendToPrinter(const QList<QByteArray>& pages) {
     const QString name =
         player_.movieName().isEmpty() ? QStringLiteral("QORV EBook Viewer") : player_.movieName();
-    const bool printed = printer().print(images, player_.window(), name);
-    if (!self) {
-        return;
-    }
-    printing_ = false;
-    if (!printed) {
+    if (!printer().print(pages, player_.window(), name)) {
         player_.debug().line(QStringLiteral("[RufflePlayer] print failed (%1)").arg(printer().problem()));
         return;
     }
     // The resolution of the first page as it lies on the sheet.
     const QSizeF inches = printer().printableInches();
-    const QSizeF first = QSizeF(images.constFirst().size());
+    const QSizeF first = QSizeF(QImage::fromData(pages.constFirst(), "PNG").size());
     const QSizeF onSheet = first.scaled(inches, Qt::KeepAspectRatio);
     player_.debug().line(QStringLiteral("[RufflePlayer] printed %1 page(s) on %2 (%3 x %4 pixels, %5 dpi)")
-                             .arg(images.size())
+                             .arg(pages.size())
                              .arg(printer().printerName())
                              .arg(first.width())
                              .arg(first.height())

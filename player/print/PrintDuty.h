@@ -4,6 +4,8 @@
 #include "player/page/PlayerDuty.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWebEngineUrlRequestJob>
 #include <memory>
 
 class PagePrinter;
@@ -23,7 +25,11 @@ public:
     QString name() const override { return QStringLiteral("print"); }
     void message(const QString& kind, const QJsonArray& args) override;
     bool command(const QString& command, const QString& args) override;
-    void pageLost() override { printing_ = false; } // the pictures of a print under way never come
+    void pageLost() override;
+    void released() override;
+
+    // The pages one PrintJob takes; addPage() answers false past them.
+    static constexpr int kMaxJobPages = 100;
 
 private:
     // print(), printNum() and their bitmap forms: the target's picture is taken at once (the frame the
@@ -31,9 +37,15 @@ private:
     void printAction(const QString& target, const QString& area);
     void startPrintJob(QWebEngineUrlRequestJob* job);
     void printPages(const QString& token, const QJsonArray& pages, const QString& problem);
+    void sendToPrinter(const QList<QByteArray>& pages);
+    // Ends the print under way, if any, with a debug line saying why it printed nothing.
+    void drop(const QString& why);
     PagePrinter& printer();
 
     PlayerPageAccess& player_;
     std::unique_ptr<PagePrinter> printer_;
     bool printing_ = false; // a print dialog is open or pages are on their way
+    QString printed_;       // what is being printed, for the debug lines
+    int round_ = 0;         // the pictures a page sends back belong to the print of this round
+    QPointer<QWebEngineUrlRequestJob> start_; // a PrintJob's start() waiting for the dialog
 };

@@ -178,6 +178,12 @@
         if (!printJob) return false;
         const text = String(target ?? "");
         if (text === "" || text === "undefined" || text === "null") return false;
+        // Every page is a picture of a sheet: a job holds as many as the host takes, and no more.
+        if (printJob.pages.length >= (Number(printJob.paper.maxPages) || 0)) {
+            if (!printJob.refused) qorv.tell("print", "pageRefused", printJob.pages.length + 1);
+            printJob.refused = true;
+            return false;
+        }
         // Every page goes as a picture of the frame shown: printAsBitmap and frameNum change nothing here.
         printJob.pages.push({ target: text, area: area ?? null, job: true });
         return true;

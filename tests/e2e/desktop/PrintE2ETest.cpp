@@ -371,3 +371,71 @@ TEST(PrintE2E, TheFrameShownIsPrintedBesideFramesLabelledP) {
     ASSERT_NO_FATAL_FAILURE(printOneStagePage(shelf, before));
     EXPECT_FALSE(shelf.log().contains(mainLine("moved", ""))) << shelf.log().toStdString();
 }
+
+// A pop-up that closes while it prints: once while its print dialog is open (it closes when the test writes
+// the file it keeps reading), once in the frame of its print action. The dialog goes with the window,
+// nothing is printed and a debug line says why, and the main movie plays on and still opens pop-ups.
+TEST(PrintE2E, APopUpClosingAsItPrintsTakesNothingDown) {
+    const auto popUp = [](bool closeAtOnce) {
+        swf::Actions first = printLink("print:#bmovie", "_level0", false);
+        first.fscommand("printing", "");
+        if (closeAtOnce) {
+            first.fscommand("function", "function_close");
+        } else {
+            // Every tenth frame it reads go.txt of the book; "go=1" there closes the window.
+            swf::Actions look;
+            const swf::Label wait = look.newLabel();
+            const swf::Label read = look.newLabel();
+            look.push("go").getVariable().push("1").equals2().not_().if_(wait);
+            look.push({"_root", "onEnterFrame"}).deleteMember().pop();
+            look.fscommand("function", "function_close");
+            look.push(swf::Undefined{}).return_();
+            look.bind(wait);
+            look.push({"frames", "frames"}).getVariable().increment().setVariable();
+            look.push("frames").getVariable().push(10).less2().if_(read);
+            look.push({"frames", 0}).setVariable();
+            look.push({"go.txt", "_level0"}).getUrl2(swf::SendVars::None, false, true);
+            look.bind(read);
+            first.push({"frames", 0}).setVariable();
+            first.push("_root").getVariable().push("onEnterFrame");
+            first.defineFunction2(swf::Function2{}, look);
+            first.setMember();
+        }
+        swf::Actions second;
+        second.stop();
+        return playerfixtures::printPageMovie(first, second);
+    };
+    for (const bool closeAtOnce : {false, true}) {
+        SCOPED_TRACE(closeAtOnce ? "the print and the close in one frame" : "closed with the dialog open");
+        Shelf shelf;
+        StepBook opener;
+        opener.steps = {{{"function", "PopUpForm@@@popup.swf@@@@@@50@@@Printing Popup"}},
+                        {{"stillHere", ""}, {"function", "PopUpForm@@@second.swf@@@@@@50@@@Second"}}};
+        shelf.writeBook(stepMovie(opener), "&title=Opener&\r\n&width=500&\r\n&height=400&\r\n");
+        shelf.writeMovie("popup.swf", popUp(closeAtOnce));
+        shelf.writeMovie("second.swf", playerfixtures::quietMovie());
+        const qsizetype before = jobFiles().size();
+        ASSERT_TRUE(shelf.start(mainLine("function", "PopUpForm@@@popup.swf@@@@@@50@@@Printing Popup")))
+            << shelf.log().toStdString();
+        ASSERT_TRUE(shelf.waitLine(childLine("printing", ""), kStartMs)) << shelf.log().toStdString();
+        if (!closeAtOnce && printerReady()) {
+            const QString dialog = shelf.window("Print");
+            ASSERT_FALSE(dialog.isEmpty()) << shelf.log().toStdString();
+            screenshot(QStringLiteral("print-dialog-of-a-closing-popup"));
+        }
+        // Without a printer the box that says so is open instead.
+        Shelf::writeFile(shelf.app() + "/go.txt", "go=1");
+        EXPECT_FALSE(shelf.waitLineStartingWith("[RufflePlayer] print of _level0 not printed: its window closed")
+                         .isEmpty())
+            << shelf.log().toStdString();
+        ASSERT_TRUE(testwait::waitFor([&] { return shelf.shownWindow("Printing Popup").isEmpty(); }, kStepMs));
+        EXPECT_TRUE(shelf.shownWindow("Print").isEmpty());
+        ASSERT_FALSE(shelf.finished(0)) << shelf.log().toStdString();
+        Shelf::click(shelf.window("Opener"));
+        EXPECT_TRUE(shelf.waitLine(mainLine("stillHere", ""))) << shelf.log().toStdString();
+        EXPECT_TRUE(shelf.waitLine(childLine("ready", ""), kStartMs)) << shelf.log().toStdString();
+        EXPECT_EQ(jobFiles().size(), before);
+        EXPECT_FALSE(shelf.log().contains("printed 1 page")) << shelf.log().toStdString();
+        shelf.stop();
+    }
+}
