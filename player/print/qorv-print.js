@@ -138,8 +138,11 @@
             }
             const images = await drawnAt(canvas, ratio, (drawn, drawnRatio) => {
                 const at = stageLayout(drawn, drawnRatio);
+                const taken = new Map(); // pages of the same rectangle are one picture
                 return rectangles.map((r) => {
                     if (!r) return "";
+                    const key = r.join(",");
+                    if (taken.has(key)) return taken.get(key);
                     const x = Math.max(0, Math.floor(at.x + r[0] * at.sx));
                     const y = Math.max(0, Math.floor(at.y + r[1] * at.sy));
                     const right = Math.min(drawn.width, Math.ceil(at.x + r[2] * at.sx));
@@ -150,7 +153,8 @@
                     picture.height = bottom - y;
                     picture.getContext("2d").drawImage(drawn, x, y, picture.width, picture.height, 0, 0, picture.width, picture.height);
                     const url = picture.toDataURL("image/png");
-                    return url.substring(url.indexOf(",") + 1);
+                    taken.set(key, url.substring(url.indexOf(",") + 1));
+                    return taken.get(key);
                 });
             });
             captured(token, images, "");

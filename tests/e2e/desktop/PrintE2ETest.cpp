@@ -241,6 +241,45 @@ TEST(PrintE2E, PrintJobSendsItsPagesAsOneJob) {
     EXPECT_EQ(jobFiles().size(), before);
 }
 
+// A PrintJob of 500 pages: the job takes the first 100 (addPage() answers false after them, as it does when
+// a job cannot take a page), a debug line says so once, and the 100 pages arrive as one job.
+TEST(PrintE2E, APrintJobTakesAtMostAHundredPages) {
+    if (!printerReady()) {
+        GTEST_SKIP() << "no test printer (test-env.sh starts one with cupsd)";
+    }
+    swf::Actions job;
+    job.push({"pj", 0, "PrintJob"}).newObject().setVariable();
+    job.push({0, "pj"}).getVariable().push("start").callMethod().pop();
+    job.push({"i", 0}).setVariable().push({"added", 0}).setVariable();
+    const swf::Label loop = job.newLabel();
+    const swf::Label refused = job.newLabel();
+    const swf::Label done = job.newLabel();
+    job.bind(loop);
+    job.push("i").getVariable().push(500).less2().not_().if_(done);
+    job.push({0, 1, "pj"}).getVariable().push("addPage").callMethod().not_().if_(refused);
+    job.push({"added", "added"}).getVariable().increment().setVariable();
+    job.bind(refused);
+    job.push({"i", "i"}).getVariable().increment().setVariable();
+    job.jump(loop);
+    job.bind(done);
+    job.push({0, "pj"}).getVariable().push("send").callMethod().pop();
+    job.fscommand("added", [](swf::Actions& a) { a.push("added").getVariable(); });
+
+    Shelf shelf;
+    const qsizetype before = jobFiles().size();
+    ASSERT_NO_FATAL_FAILURE(launchAndAnswer(shelf, playerfixtures::printingMovie(job), true));
+    ASSERT_TRUE(shelf.waitLine(mainLine("added", "100"))) << shelf.log().toStdString();
+    EXPECT_TRUE(shelf.waitLine("[RufflePlayer] PrintJob page 101 not added: a print job takes at most 100 pages"))
+        << shelf.log().toStdString();
+    const QStringList jobs = waitJobs(before, 1);
+    ASSERT_EQ(jobs.size(), 1) << shelf.log().toStdString();
+    EXPECT_EQ(pageCount(jobs.at(0)), 100);
+    EXPECT_FALSE(shelf.waitLineStartingWith("[RufflePlayer] printed 100 page(s) on qorvtest").isEmpty())
+        << shelf.log().toStdString();
+    EXPECT_EQ(shelf.log().count("not added"), 1);
+    EXPECT_TRUE(shelf.waitLine(mainLine("after", "yes"))) << shelf.log().toStdString();
+}
+
 // A print action whose dialog (the system's, in Korean under a Korean locale) the reader cancels prints
 // nothing; the book plays on.
 TEST(PrintE2E, CancelledPrintActionPrintsNothing) {
