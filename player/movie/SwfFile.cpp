@@ -4,6 +4,7 @@
 #include "player/movie/ByteReader.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <lzma.h>
 #include <zlib.h>
 
@@ -11,10 +12,40 @@ namespace movie {
 
 namespace {
 
+// The output of an inflate: it starts near the input's size and doubles as data comes, up to wanted.
+class GrowingOutput {
+public:
+    GrowingOutput(qsizetype inputSize, qint64 wanted)
+        : wanted_(wanted), out_(static_cast<qsizetype>(std::min<qint64>(wanted, std::max<qint64>(
+                                                                                 qint64(inputSize) * 4, 65536))),
+                               Qt::Uninitialized) {}
+    // Room for more after `produced` bytes: false once the whole wanted length is there.
+    bool grow(qsizetype produced) {
+        if (produced < out_.size()) {
+            return true;
+        }
+        if (out_.size() >= wanted_) {
+            return false;
+        }
+        out_.resize(static_cast<qsizetype>(std::min<qint64>(wanted_, qint64(out_.size()) * 2)));
+        return true;
+    }
+    char* at(qsizetype produced) { return out_.data() + produced; }
+    qsizetype room(qsizetype produced) const { return out_.size() - produced; }
+    QByteArray take(qsizetype produced) {
+        out_.truncate(produced);
+        return std::move(out_);
+    }
+
+private:
+    qint64 wanted_;
+    QByteArray out_;
+};
+
 // Inflates a zlib stream into at most wanted bytes; the answer is shorter when the stream ends early or
 // is damaged, and then damaged is set.
 QByteArray inflateZlib(const char* data, qsizetype size, qint64 wanted, bool& damaged) {
-    QByteArray out(static_cast<qsizetype>(wanted), Qt::Uninitialized);
+    GrowingOutput out(size, wanted);
     z_stream z{};
     if (inflateInit(&z) != Z_OK) {
         damaged = true;
@@ -22,17 +53,18 @@ QByteArray inflateZlib(const char* data, qsizetype size, qint64 wanted, bool& da
     }
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     z.avail_in = static_cast<uInt>(std::min<qsizetype>(size, 0x7FFFFFFF));
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
+    qsizetype produced = 0;
     int result = Z_OK;
-    while (result == Z_OK && z.avail_out > 0) {
+    while (result == Z_OK && out.grow(produced)) {
+        const qsizetype room = std::min<qsizetype>(out.room(produced), 0x7FFFFFFF);
+        z.next_out = reinterpret_cast<Bytef*>(out.at(produced));
+        z.avail_out = static_cast<uInt>(room);
         result = inflate(&z, Z_NO_FLUSH);
+        produced += room - static_cast<qsizetype>(z.avail_out);
     }
-    const qsizetype produced = out.size() - static_cast<qsizetype>(z.avail_out);
-    damaged = z.avail_out > 0 || (result != Z_OK && result != Z_STREAM_END);
+    damaged = produced < wanted || (result != Z_OK && result != Z_STREAM_END);
     inflateEnd(&z);
-    out.truncate(produced);
-    return out;
+    return out.take(produced);
 }
 
 // The LZMA body of a "ZWS" movie: 5 bytes of coder properties and the raw stream, which the ".lzma"
@@ -47,7 +79,7 @@ QByteArray inflateLzma(const char* data, qsizetype size, qint64 wanted, bool& da
         stream.append(static_cast<char>((static_cast<quint64>(wanted) >> (8 * i)) & 0xFF));
     }
     stream.append(data + 5, size - 5);
-    QByteArray out(static_cast<qsizetype>(wanted), Qt::Uninitialized);
+    GrowingOutput out(size, wanted);
     lzma_stream z = LZMA_STREAM_INIT;
     // The dictionary a hostile header asks for is bounded like the body.
     if (lzma_alone_decoder(&z, std::uint64_t{256} * 1024 * 1024) != LZMA_OK) {
@@ -56,17 +88,18 @@ QByteArray inflateLzma(const char* data, qsizetype size, qint64 wanted, bool& da
     }
     z.next_in = reinterpret_cast<const uint8_t*>(stream.constData());
     z.avail_in = static_cast<size_t>(stream.size());
-    z.next_out = reinterpret_cast<uint8_t*>(out.data());
-    z.avail_out = static_cast<size_t>(out.size());
+    qsizetype produced = 0;
     lzma_ret result = LZMA_OK;
-    while (result == LZMA_OK && z.avail_out > 0) {
+    while (result == LZMA_OK && out.grow(produced)) {
+        const qsizetype room = out.room(produced);
+        z.next_out = reinterpret_cast<uint8_t*>(out.at(produced));
+        z.avail_out = static_cast<size_t>(room);
         result = lzma_code(&z, LZMA_FINISH);
+        produced += room - static_cast<qsizetype>(z.avail_out);
     }
-    const qsizetype produced = out.size() - static_cast<qsizetype>(z.avail_out);
-    damaged = z.avail_out > 0 || (result != LZMA_OK && result != LZMA_STREAM_END);
+    damaged = produced < wanted || (result != LZMA_OK && result != LZMA_STREAM_END);
     lzma_end(&z);
-    out.truncate(produced);
-    return out;
+    return out.take(produced);
 }
 
 } // namespace
@@ -88,11 +121,13 @@ QString compressionName(Compression compression) {
     return QStringLiteral("FWS");
 }
 
-SwfFile readSwf(const QByteArray& file, qint64 maxInflated) {
-    SwfFile swf;
+namespace {
+
+// The header's fields, and the body inflated; false (the reason in problem) when nothing can be read.
+bool readBody(const QByteArray& file, qint64 maxInflated, SwfFile& swf, QByteArray& body, bool& damaged) {
     if (file.size() < 8 || !looksLikeMovie(file)) {
         swf.problem = QCoreApplication::translate("MovieReader", "not a Flash movie");
-        return swf;
+        return false;
     }
     ByteReader header(file);
     const char signature = static_cast<char>(header.u8());
@@ -105,7 +140,7 @@ SwfFile readSwf(const QByteArray& file, qint64 maxInflated) {
     if (swf.declaredLength < 8) {
         swf.problem = QCoreApplication::translate("MovieReader",
                                                   "damaged: the header gives a length shorter than itself");
-        return swf;
+        return false;
     }
     const qint64 wanted = qint64(swf.declaredLength) - 8;
     if (wanted > maxInflated) {
@@ -113,10 +148,9 @@ SwfFile readSwf(const QByteArray& file, qint64 maxInflated) {
                                                   "too large: %1 MB uncompressed (at most %2 MB are read)")
                           .arg(wanted / (qint64(1024) * 1024))
                           .arg(maxInflated / (qint64(1024) * 1024));
-        return swf;
+        return false;
     }
-    QByteArray body;
-    bool damaged = false;
+    damaged = false;
     switch (swf.compression) {
     case Compression::None:
         body = file.mid(8, static_cast<qsizetype>(wanted));
@@ -132,6 +166,53 @@ SwfFile readSwf(const QByteArray& file, qint64 maxInflated) {
         damaged = damaged || file.size() < 12;
         break;
     }
+    return true;
+}
+
+QString damagedProblem(qsizetype bodySize, quint32 declaredLength) {
+    return QCoreApplication::translate(
+               "MovieReader", "damaged: the file ends early or its compressed data is broken (%1 of %2 bytes read)")
+        .arg(bodySize + 8)
+        .arg(declaredLength);
+}
+
+} // namespace
+
+QByteArray movieBody(const QByteArray& file, qint64 maxInflated, QString& problem) {
+    SwfFile swf;
+    QByteArray body;
+    bool damaged = false;
+    if (!readBody(file, maxInflated, swf, body, damaged)) {
+        problem = swf.problem;
+        return {};
+    }
+    problem = damaged ? damagedProblem(body.size(), swf.declaredLength) : QString();
+    return body;
+}
+
+QByteArray uncompressedMovie(const QByteArray& file, qint64 maxInflated, QString& problem) {
+    const QByteArray body = movieBody(file, maxInflated, problem);
+    if (body.isEmpty()) {
+        return {};
+    }
+    const auto length = static_cast<quint32>(body.size() + 8);
+    QByteArray out;
+    out.reserve(body.size() + 8);
+    out.append("FWS", 3).append(file[3]);
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.append(static_cast<char>((length >> shift) & 0xff));
+    }
+    out.append(body);
+    return out;
+}
+
+SwfFile readSwf(const QByteArray& file, qint64 maxInflated) {
+    SwfFile swf;
+    QByteArray body;
+    bool damaged = false;
+    if (!readBody(file, maxInflated, swf, body, damaged)) {
+        return swf;
+    }
     ByteReader reader(body);
     const auto [width, height] = reader.rect();
     swf.stageWidth = width / 20;
@@ -145,12 +226,7 @@ SwfFile readSwf(const QByteArray& file, qint64 maxInflated) {
     }
     swf.tags = body.mid(reader.position());
     if (damaged) {
-        swf.problem =
-            QCoreApplication::translate(
-                "MovieReader",
-                "damaged: the file ends early or its compressed data is broken (%1 of %2 bytes read)")
-                .arg(body.size() + 8)
-                .arg(swf.declaredLength);
+        swf.problem = damagedProblem(body.size(), swf.declaredLength);
     }
     return swf;
 }

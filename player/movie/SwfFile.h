@@ -33,4 +33,14 @@ QString compressionName(Compression compression);
 
 SwfFile readSwf(const QByteArray& file, qint64 maxInflated = kMaxInflatedSize);
 
+// What follows the 8 bytes of the header, inflated: at most the length the header gives and never more
+// than maxInflated (the output grows as the data inflates, so a header that lies costs nothing). Empty
+// with the reason in problem when the header is no movie's or gives more than maxInflated; a damaged
+// stream gives what inflated before the damage, with the reason in problem.
+QByteArray movieBody(const QByteArray& file, qint64 maxInflated, QString& problem);
+
+// The movie as an uncompressed ("FWS") file of the body movieBody reads, its length the body's: what a
+// player is given instead of data it would inflate itself. Empty when movieBody gives nothing.
+QByteArray uncompressedMovie(const QByteArray& file, qint64 maxInflated, QString& problem);
+
 } // namespace movie

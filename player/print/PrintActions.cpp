@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/print/PrintActions.h"
 
+#include "player/movie/SwfFile.h"
+
 #include <array>
 #include <cstring>
-#include <zlib.h>
 
 namespace printactions {
 
@@ -35,27 +36,6 @@ char codeOf(const Form& form) {
 
 quint32 readU16(const char* at) {
     return static_cast<quint8>(at[0]) | (static_cast<quint32>(static_cast<quint8>(at[1])) << 8);
-}
-
-bool inflateBody(const QByteArray& movie, quint32 declaredLength, QByteArray& body) {
-    // The declared length is the movie's own word; the body grows as it inflates, within a bound.
-    constexpr quint32 kMaxBody = 512U * 1024 * 1024;
-    if (declaredLength < kHeaderSize || declaredLength > kMaxBody) {
-        return false;
-    }
-    body.resize(static_cast<qsizetype>(declaredLength - kHeaderSize));
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) {
-        return false;
-    }
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(movie.constData() + kHeaderSize));
-    z.avail_in = static_cast<uInt>(movie.size() - kHeaderSize);
-    z.next_out = reinterpret_cast<Bytef*>(body.data());
-    z.avail_out = static_cast<uInt>(body.size());
-    const int status = inflate(&z, Z_FINISH);
-    const bool whole = status == Z_STREAM_END && z.avail_out == 0;
-    inflateEnd(&z);
-    return whole;
 }
 
 // Whether a print address starts at `at`: the whole of a null-terminated string. In the actions a string
@@ -99,18 +79,15 @@ bool rewrite(QByteArray& movie) {
     if (movie.size() < kHeaderSize + 1) {
         return false;
     }
-    const bool compressed = movie.startsWith("CWS");
-    if (!compressed && !movie.startsWith("FWS")) {
+    if (!movie::looksLikeMovie(movie)) {
         return false;
     }
-    QByteArray body;
-    if (compressed) {
-        const quint32 declared = readU16(movie.constData() + 4) | (readU16(movie.constData() + 6) << 16);
-        if (!inflateBody(movie, declared, body)) {
-            return false;
-        }
-    } else {
-        body = movie.sliced(kHeaderSize);
+    // A compressed movie damaged or too large to read whole is left to the engine as it is.
+    QString problem;
+    QByteArray body = movie.startsWith("FWS") ? movie.sliced(kHeaderSize)
+                                              : movie::movieBody(movie, movie::kMaxInflatedSize, problem);
+    if (!problem.isEmpty()) {
+        return false;
     }
     bool found = false;
     const char* data = body.constData();

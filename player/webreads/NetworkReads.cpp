@@ -2,6 +2,7 @@
 #include "player/webreads/NetworkReads.h"
 
 #include "core/DebugOutput.h"
+#include "player/movie/SwfFile.h"
 #include "player/page/PlayerWebProfile.h"
 #include "player/webreads/NetworkRequest.h"
 
@@ -10,12 +11,21 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QThreadPool>
 #include <QUrlQuery>
 #include <QWebEngineUrlRequestJob>
 
 // No disk cache: every read asks the server, as a book's online material can change while it is open.
 // Cookies live as long as the program, as in a browser's session.
-NetworkReads::NetworkReads(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
+NetworkReads::NetworkReads(QObject* parent)
+    : QObject(parent), manager_(new QNetworkAccessManager(this)), movies_(new QThreadPool(this)) {
+    movies_->setMaxThreadCount(2);
+}
+
+// A movie still inflating posts its answer to this object: it waits for them.
+NetworkReads::~NetworkReads() {
+    movies_->waitForDone();
+}
 
 NetworkReads& NetworkReads::instance() {
     static NetworkReads* reads = new NetworkReads(&PlayerWebProfile::instance());
@@ -36,6 +46,33 @@ QString NetworkReads::keepBody(const QByteArray& body) {
 }
 
 void NetworkReads::start(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
+    if (inFlight_ < kMaxInFlight) {
+        begin(job, debug);
+        return;
+    }
+    if (std::ssize(waiting_) >= kMaxWaiting) {
+        const QUrlQuery query(job->requestUrl());
+        debug.line(QStringLiteral("[RufflePlayer] network read refused (%1 reads are waiting already): %2")
+                       .arg(kMaxWaiting)
+                       .arg(playerprotocol::forLog(query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded))));
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    waiting_.push_back({job, &debug});
+}
+
+// The next waiting read whose page is still there.
+void NetworkReads::next() {
+    while (inFlight_ < kMaxInFlight && !waiting_.empty()) {
+        const Waiting first = waiting_.front();
+        waiting_.pop_front();
+        if (first.job) {
+            begin(first.job, *first.debug);
+        }
+    }
+}
+
+void NetworkReads::begin(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
     const QUrlQuery query(job->requestUrl());
     const QString shown =
         playerprotocol::forLog(query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
@@ -79,6 +116,7 @@ void NetworkReads::start(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     }
     QNetworkReply* reply = request->method == "POST" ? manager_->post(out, body) : manager_->get(out);
+    ++inFlight_;
     // A page that goes away (its window closed) takes its reads with it.
     connect(job, &QObject::destroyed, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& to) {
@@ -95,9 +133,14 @@ void NetworkReads::start(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
     });
     QPointer<QWebEngineUrlRequestJob> answer(job);
     DebugOutput* log = &debug;
-    connect(reply, &QNetworkReply::finished, this, [reply, answer, log, shown, tooLarge, timeoutMs] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, answer, log, shown, tooLarge, timeoutMs] {
         reply->deleteLater();
+        const auto done = [this] {
+            --inFlight_;
+            next();
+        };
         if (!answer) {
+            done();
             return;
         }
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -116,14 +159,60 @@ void NetworkReads::start(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
             log->line(QStringLiteral("[RufflePlayer] network read failed (%1): %2").arg(failure, shown));
             answer->fail(status == 404 ? QWebEngineUrlRequestJob::UrlNotFound
                                        : QWebEngineUrlRequestJob::RequestFailed);
+            done();
             return;
         }
         const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         QByteArray content = reply->readAll();
-        // A movie from the web prints as the book's own do, instead of unloading itself.
-        PlayerWebProfile::instance().filterMovie(content);
-        auto* buffer = new QBuffer(answer.data());
-        buffer->setData(content);
-        answer->reply(netrequest::typeForMovie(type), buffer);
+        if (!isMovie(content)) {
+            NetworkReads::reply(answer, type, content);
+            done();
+            return;
+        }
+        // A movie is inflated on a thread of its own, which sees only the bytes; the read counts as in
+        // flight until it is answered. The object waits for the task before it goes (its destructor), and
+        // a queued call to it is dropped with it.
+        const int id = ++lastInflate_;
+        inflating_.insert(id, Inflating{answer, log, shown, type});
+        const PlayerWebProfile* profile = &PlayerWebProfile::instance();
+        movies_->start([this, id, profile, content = std::move(content)] {
+            QString why;
+            QByteArray plain = content.startsWith("FWS")
+                                   ? content
+                                   : movie::uncompressedMovie(content, netrequest::kMaxBytes, why);
+            if (!plain.isEmpty()) {
+                profile->filterMovie(plain);
+            }
+            QMetaObject::invokeMethod(this, [this, id, why, plain] { inflated(id, plain, why); });
+        });
     });
+}
+
+void NetworkReads::inflated(int id, const QByteArray& movie, const QString& problem) {
+    const Inflating read = inflating_.take(id);
+    if (read.job && movie.isEmpty()) {
+        read.debug->line(QStringLiteral("[RufflePlayer] network read refused (a movie %1): %2")
+                             .arg(playerprotocol::forLog(problem), read.shown));
+        read.job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    } else {
+        reply(read.job, read.type, movie);
+    }
+    --inFlight_;
+    next();
+}
+
+void NetworkReads::reply(const QPointer<QWebEngineUrlRequestJob>& job, const QByteArray& type,
+                         const QByteArray& content) {
+    if (!job) {
+        return;
+    }
+    auto* buffer = new QBuffer(job.data());
+    buffer->setData(content);
+    job->reply(netrequest::typeForMovie(type), buffer);
+}
+
+// A movie file: its signature, then a version byte (a text that starts "CWS=" is a page's variables).
+bool NetworkReads::isMovie(const QByteArray& content) {
+    return content.size() >= 8 && movie::looksLikeMovie(content) && static_cast<quint8>(content[3]) >= 1 &&
+           static_cast<quint8>(content[3]) <= 64;
 }

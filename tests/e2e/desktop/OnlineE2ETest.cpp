@@ -16,9 +16,11 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,7 @@ public:
         QByteArray target; // path and query
         QByteArray contentType;
         QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers{}; // as they came, the names in lower case
     };
 
     WebServer() {
@@ -62,6 +65,7 @@ public:
     }
 
     std::vector<Request> requests;
+    int mostAtOnce = 0;
 
 private:
     struct File {
@@ -83,6 +87,9 @@ private:
             const qsizetype colon = line.indexOf(':');
             const QByteArray name = line.left(colon).trimmed().toLower();
             const QByteArray value = line.mid(colon + 1).trimmed();
+            if (colon > 0) {
+                request.headers.append({name, value});
+            }
             if (name == "content-length") {
                 length = value.toLongLong();
             } else if (name == "content-type") {
@@ -110,6 +117,15 @@ private:
         if (path == "/hang") {
             return; // never answers, and keeps the connection
         }
+        if (path == "/slow") {
+            // Answered 30 ms later; the most requests it held at once is kept.
+            mostAtOnce = std::max(mostAtOnce, ++held_);
+            QTimer::singleShot(30, socket, [this, send] {
+                --held_;
+                send("200 OK", "Content-Type: text/plain\r\n", "slow=yes&");
+            });
+            return;
+        }
         if (path == "/redirect") {
             send("302 Found", "Location: /vars.txt\r\n", {});
             return;
@@ -132,6 +148,7 @@ private:
     }
 
     QTcpServer server_;
+    int held_ = 0;
     QHash<QTcpSocket*, QByteArray> buffers_;
     std::vector<File> files_;
 };
@@ -585,4 +602,186 @@ TEST(OnlineE2E, UseCodepageVariablesReadInTheReadersCodePage) {
             << name << "\n"
             << shelf.log().toStdString();
     }
+}
+
+namespace {
+
+// The most memory the viewer's own process has held (VmHWM), in megabytes; -1 when it cannot be read.
+double peakMemoryMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return -1;
+}
+
+QByteArray bytesOf(const std::vector<std::uint8_t>& movie) {
+    return QByteArray(reinterpret_cast<const char*>(movie.data()), qsizetype(movie.size()));
+}
+
+// A "CWS" movie whose header gives declaredLength and whose zlib data inflates to body.
+QByteArray compressedMovie(const QByteArray& body, quint32 declaredLength) {
+    QByteArray movie("CWS\x0a", 4);
+    for (int shift = 0; shift < 32; shift += 8) {
+        movie.append(static_cast<char>((declaredLength >> shift) & 0xff));
+    }
+    return movie + qCompress(body, 9).mid(4); // qCompress puts the length before the zlib data
+}
+
+} // namespace
+
+// 200 reads started in one frame all reach the movie, while the server never holds more than the reads
+// the viewer lets out at once (6). The viewer's peak memory is printed.
+TEST(OnlineE2E, TwoHundredReadsAtOnceAllArrive) {
+    WebServer web;
+    Shelf shelf;
+    StepBook book;
+    swf::Actions& a = book.firstFrame;
+    swf::Actions loaded;
+    const swf::Label failed = loaded.newLabel();
+    const swf::Label more = loaded.newLabel();
+    loaded.push({"_root.done", "_root.done"}).getVariable().increment().setVariable();
+    loaded.push("ok").getVariable().not_().if_(failed);
+    loaded.push({"_root.got", "_root.got"}).getVariable().increment().setVariable();
+    loaded.bind(failed);
+    loaded.push("_root.done").getVariable().push(200).equals2().not_().if_(more);
+    loaded.fscommand("reads", [](swf::Actions& x) { x.push("_root.got").getVariable(); });
+    loaded.bind(more);
+    a.push({"_root.done", 0}).setVariable().push({"_root.got", 0}).setVariable();
+    a.push("onDone").defineFunction("", {"ok"}, loaded).setVariable();
+    a.push({"i", 0}).setVariable();
+    const swf::Label loop = a.newLabel();
+    const swf::Label end = a.newLabel();
+    a.bind(loop);
+    a.push("i").getVariable().push(200).less2().not_().if_(end);
+    a.push("lv").push({0, "LoadVars"}).newObject().setVariable();
+    a.push("lv").getVariable().push("onLoad").push("onDone").getVariable().setMember();
+    a.push("keep").push("i").getVariable().add2().push("lv").getVariable().setVariable();
+    a.push(web.stdUrl("/slow?n=")).push("i").getVariable().add2();
+    a.push(1).push("lv").getVariable().push("load").callMethod().pop();
+    a.push({"i", "i"}).getVariable().increment().setVariable();
+    a.jump(loop);
+    a.bind(end);
+    book.steps = {{{"reading", ""}}};
+    writeBookFiles(shelf, book);
+
+    ASSERT_TRUE(shelf.start(mainLine("reading", ""))) << shelf.log().toStdString();
+    EXPECT_TRUE(shelf.waitLine(mainLine("reads", "200"), kStartMs)) << shelf.log().toStdString();
+    EXPECT_EQ(web.requests.size(), 200U);
+    EXPECT_GE(web.mostAtOnce, 2);
+    EXPECT_LE(web.mostAtOnce, 6);
+    EXPECT_FALSE(shelf.log().contains("network read refused")) << shelf.log().toStdString();
+    std::printf("200 reads: at most %d at the server at once; the viewer's peak memory %.0f MB\n",
+                web.mostAtOnce, peakMemoryMb(shelf.pid()));
+}
+
+// Compressed movies from the web that would take the memory: one whose header gives 1 GB is refused at
+// once, with a debug line; one whose data inflates to 128 MB of zeros behind a header that gives the
+// movie's own small length is cut at that length and plays. The book plays on; the viewer's peak memory
+// is printed.
+TEST(OnlineE2E, CompressedMovieBombsFromTheWebCostLittle) {
+    WebServer web;
+    swf::SwfWriter small(swf::Stage{100, 100, 30.0, 8});
+    swf::Actions played;
+    played.fscommand("liar", "played").stop();
+    small.doAction(played);
+    small.showFrame();
+    const QByteArray plain = bytesOf(small.finish());
+    const QByteArray body = plain.mid(8);
+    web.serve("/bomb.swf", "application/x-shockwave-flash",
+              compressedMovie(QByteArray(1024 * 1024, '\0'), 1024U * 1024 * 1024));
+    web.serve("/liar.swf", "application/x-shockwave-flash",
+              compressedMovie(body + QByteArray(128 * 1024 * 1024, '\0'), quint32(plain.size())));
+
+    Shelf shelf;
+    StepBook book;
+    swf::Actions& a = book.firstFrame;
+    int depth = 0;
+    for (const char* clip : {"bomb", "liar"}) {
+        a.push({++depth, clip, 2, "_root"}).getVariable().push("createEmptyMovieClip").callMethod().pop();
+        a.push({web.stdUrl((std::string("/") + clip + ".swf").c_str()), clip})
+            .getUrl2(swf::SendVars::None, true, false);
+    }
+    book.steps = {{{"loading", ""}}, {{"stillHere", ""}}};
+    writeBookFiles(shelf, book);
+
+    ASSERT_TRUE(shelf.start(mainLine("loading", ""))) << shelf.log().toStdString();
+    EXPECT_TRUE(shelf.waitLine("[RufflePlayer] network read refused (a movie too large: 1023 MB uncompressed "
+                               "(at most 64 MB are read)): " +
+                               web.url("/bomb.swf")))
+        << shelf.log().toStdString();
+    EXPECT_TRUE(shelf.waitLine(mainLine("liar", "played"))) << shelf.log().toStdString();
+    const QString window = shelf.window("Online Book");
+    ASSERT_TRUE(testwait::waitFor([&] { return painted(window); }, kStepMs));
+    Shelf::click(window);
+    EXPECT_TRUE(shelf.waitLine(mainLine("stillHere", ""))) << shelf.log().toStdString();
+    std::printf("compressed bombs: the viewer's peak memory %.0f MB\n", peakMemoryMb(shelf.pid()));
+}
+
+// An ActionScript 3 URLRequest's headers and content type reach the server byte for byte, blanks, a
+// "; charset=" and Korean in the body included.
+TEST(OnlineE2E, ActionScript3HeadersAndContentTypesArriveExact) {
+    namespace abc = swf::abc;
+    WebServer web;
+    abc::Abc a;
+    const auto pub = [&a](const char* name) { return a.qname("", name); };
+    abc::Code done;
+    done.getLocal(0).pushScope();
+    done.findPropStrict(a.qname("flash.system", "fscommand")).pushString(a.string("posted"));
+    done.getLocal(1).getProperty(pub("type"));
+    done.callPropVoid(a.qname("flash.system", "fscommand"), 2).returnVoid();
+    const std::uint32_t reported = a.method(1, done, 8, 2, 1);
+    abc::Code init;
+    init.getLocal(0).pushScope();
+    const std::uint32_t request = a.qname("flash.net", "URLRequest");
+    const std::uint32_t header = a.qname("flash.net", "URLRequestHeader");
+    const std::uint32_t loader = a.qname("flash.net", "URLLoader");
+    init.findPropStrict(request).pushString(a.string(web.stdUrl("/echo?as3=1"))).constructProp(request, 1);
+    init.setLocal(1);
+    init.getLocal(1).pushString(a.string("POST")).setProperty(pub("method"));
+    init.getLocal(1).pushString(a.string("text/xml; charset=utf-8")).setProperty(pub("contentType"));
+    init.getLocal(1).pushString(a.string("<q>한글 질문</q>")).setProperty(pub("data"));
+    init.getLocal(1);
+    init.findPropStrict(header).pushString(a.string("X-Book-Page"));
+    init.pushString(a.string("3 of 10; chapter=\"spring\"")).constructProp(header, 2);
+    init.op(0x56).u30(1); // newarray of the one header
+    init.setProperty(pub("requestHeaders"));
+    init.findPropStrict(loader).constructProp(loader, 0).setLocal(2);
+    init.getLocal(2).pushString(a.string("complete")).newFunction(reported);
+    init.callPropVoid(pub("addEventListener"), 2);
+    init.getLocal(2).pushString(a.string("ioError")).newFunction(reported);
+    init.callPropVoid(pub("addEventListener"), 2);
+    init.getLocal(2).getLocal(1).callPropVoid(pub("load"), 1);
+    init.returnVoid();
+    a.script(a.method(0, init, 8, 3, 1));
+    swf::SwfWriter movie(swf::Stage{.width = 400,
+                                    .height = 300,
+                                    .frameRate = 30.0,
+                                    .version = 10,
+                                    .useNetwork = true,
+                                    .actionScript3 = true});
+    movie.doAbc(a.bytes());
+    movie.showFrame();
+
+    Shelf shelf;
+    shelf.writeBook(movie.finish(), "&title=Online Book&\r\n&width=400&\r\n&height=300&\r\n");
+    ASSERT_TRUE(shelf.launch());
+    ASSERT_TRUE(shelf.waitLine(mainLine("posted", "complete"), kStartMs)) << shelf.log().toStdString();
+    ASSERT_EQ(web.requests.size(), 1U);
+    const WebServer::Request& got = web.requests.front();
+    EXPECT_EQ(got.method, "POST");
+    EXPECT_EQ(got.contentType, "text/xml; charset=utf-8");
+    EXPECT_EQ(got.body, QByteArray("<q>한글 질문</q>"));
+    QByteArray page;
+    for (const auto& [name, value] : got.headers) {
+        if (name == "x-book-page") {
+            page = value;
+        }
+    }
+    EXPECT_EQ(page, QByteArray("3 of 10; chapter=\"spring\"")) << page.toStdString();
 }
