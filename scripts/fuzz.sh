@@ -23,7 +23,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-60}
-targets=(${QORV_FUZZ_TARGETS:-page_variables settings main_dispatch child_dispatch scrap served_files movie_reader})
+targets=(${QORV_FUZZ_TARGETS:-page_variables settings main_dispatch child_dispatch scrap served_files page_messages movie_reader})
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target qorv_fuzz

@@ -140,4 +140,30 @@ void Store::remove(const QString& objectPath) const {
     QFile::remove(fileOf(objectPath));
 }
 
+Answer answer(const Store& store, const QString& bookRoot, const QString& op, const QString& key,
+              const QByteArray& value) {
+    Answer out;
+    const std::optional<QString> object = objectPath(key, bookRoot);
+    if (!object) {
+        out.found = false;
+        return out;
+    }
+    if (op == QLatin1String("get")) {
+        const std::optional<QByteArray> sol = store.read(*object);
+        out.found = sol.has_value();
+        out.body = sol ? sol->toBase64() : QByteArray();
+    } else if (op == QLatin1String("put")) {
+        if (!store.write(*object, QByteArray::fromBase64(value))) {
+            out.problem = QStringLiteral("shared object not saved: %1").arg(*object);
+        }
+        out.body = "1";
+    } else if (op == QLatin1String("delete")) {
+        store.remove(*object);
+        out.body = "1";
+    } else {
+        out.refused = true;
+    }
+    return out;
+}
+
 } // namespace sharedobjects

@@ -54,4 +54,17 @@ private:
     qint64 limit_;
 };
 
+// A page's request of the book's store, as its query gives it: "op" ("get", "put" or "delete"), "key" (the
+// player's name of the object) and, for "put", "value" (the .sol file in base64). The answer's body is the
+// file in base64 for "get" and "1" otherwise; found is false for an object that is not there or a name no
+// object may have, refused for an operation there is none of, and a failed "put" says why in problem.
+struct Answer {
+    bool found = true;
+    bool refused = false;
+    QByteArray body;
+    QString problem;
+};
+Answer answer(const Store& store, const QString& bookRoot, const QString& op, const QString& key,
+              const QByteArray& value);
+
 } // namespace sharedobjects

@@ -30,42 +30,26 @@ void answerRequest(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
         // Reading the start movie for the book's digest waits until a movie keeps something.
         book.store.emplace(sharedobjects::bookFolder(book.dataFolder, book.startMovie));
     }
-    const QUrlQuery query(job->requestUrl());
-    const QString op = query.queryItemValue(QStringLiteral("op"));
-    const QString name = query.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded);
-    const std::optional<QString> object =
-        book.store ? sharedobjects::objectPath(name, QFileInfo(book.startMovie).absolutePath())
-                   : std::nullopt;
-    if (!object) {
+    if (!book.store) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    QByteArray reply;
-    if (op == QLatin1String("get")) {
-        const std::optional<QByteArray> sol = book.store->read(*object);
-        if (!sol) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
+    const QUrlQuery query(job->requestUrl());
+    const sharedobjects::Answer answer = sharedobjects::answer(
+        *book.store, QFileInfo(book.startMovie).absolutePath(), query.queryItemValue(QStringLiteral("op")),
+        query.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded),
+        query.queryItemValue(QStringLiteral("value"), QUrl::FullyDecoded).toLatin1());
+    if (answer.refused || !answer.found || !answer.problem.isEmpty()) {
+        if (!answer.problem.isEmpty()) {
+            debug.line(QStringLiteral("[RufflePlayer] ") + answer.problem);
         }
-        reply = sol->toBase64();
-    } else if (op == QLatin1String("put")) {
-        const QByteArray sol = QByteArray::fromBase64(
-            query.queryItemValue(QStringLiteral("value"), QUrl::FullyDecoded).toLatin1());
-        if (!book.store->write(*object, sol)) {
-            debug.line(QStringLiteral("[RufflePlayer] shared object not saved: %1").arg(*object));
-            job->fail(QWebEngineUrlRequestJob::RequestFailed);
-            return;
-        }
-        reply = "1";
-    } else if (op == QLatin1String("delete")) {
-        book.store->remove(*object);
-        reply = "1";
-    } else {
-        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        job->fail(answer.refused            ? QWebEngineUrlRequestJob::RequestDenied
+                  : !answer.problem.isEmpty() ? QWebEngineUrlRequestJob::RequestFailed
+                                              : QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
     auto* buffer = new QBuffer(job);
-    buffer->setData(reply);
+    buffer->setData(answer.body);
     job->reply("text/plain", buffer);
 }
 
