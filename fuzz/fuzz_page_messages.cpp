@@ -40,8 +40,9 @@ Book& book() {
     static Book* b = [] {
         auto* made = new Book;
         const QByteArray base = qgetenv("TMPDIR").isEmpty() ? QByteArray("/tmp") : qgetenv("TMPDIR");
-        made->root = QDir(QString::fromLocal8Bit(base)).filePath(QStringLiteral("qorv-fuzz-messages-%1")
-                                                                     .arg(QCoreApplication::applicationPid()));
+        made->root =
+            QDir(QString::fromLocal8Bit(base))
+                .filePath(QStringLiteral("qorv-fuzz-messages-%1").arg(QCoreApplication::applicationPid()));
         made->bookRoot = made->root + QStringLiteral("/book");
         made->store = made->root + QStringLiteral("/store");
         QDir().mkpath(made->bookRoot);
@@ -77,7 +78,8 @@ void checkStore(const QString& input) {
     while (all.hasNext()) {
         const QString file = all.next();
         if (!file.startsWith(b.store + QLatin1Char('/'))) {
-            fail("a shared object was written outside the book's store", input + QStringLiteral(" -> ") + file);
+            fail("a shared object was written outside the book's store",
+                 input + QStringLiteral(" -> ") + file);
         }
         if (!file.endsWith(QLatin1String(".damaged"))) {
             bytes += QFileInfo(file).size();
@@ -99,8 +101,8 @@ void storeMessage(const QString& op, const QString& text) {
 }
 
 void checkWebMovie(const QByteArray& bytes, const QString& input) {
-    const QByteArray compressed = QByteArray("CWS\x0a", 4) + bytes.left(4).leftJustified(4, '\0') +
-                                  qCompress(bytes.mid(4), 1).mid(4);
+    const QByteArray compressed =
+        QByteArray("CWS\x0a", 4) + bytes.left(4).leftJustified(4, '\0') + qCompress(bytes.mid(4), 1).mid(4);
     for (const QByteArray& movie : {bytes, compressed}) {
         QString problem;
         const QByteArray plain = movie::uncompressedMovie(movie, kMovieBound, problem);

@@ -16,9 +16,9 @@ namespace {
 class GrowingOutput {
 public:
     GrowingOutput(qsizetype inputSize, qint64 wanted)
-        : wanted_(wanted), out_(static_cast<qsizetype>(std::min<qint64>(wanted, std::max<qint64>(
-                                                                                 qint64(inputSize) * 4, 65536))),
-                               Qt::Uninitialized) {}
+        : wanted_(wanted), out_(static_cast<qsizetype>(
+                                    std::min<qint64>(wanted, std::max<qint64>(qint64(inputSize) * 4, 65536))),
+                                Qt::Uninitialized) {}
     // Room for more after `produced` bytes: false once the whole wanted length is there.
     bool grow(qsizetype produced) {
         if (produced < out_.size()) {
@@ -171,7 +171,8 @@ bool readBody(const QByteArray& file, qint64 maxInflated, SwfFile& swf, QByteArr
 
 QString damagedProblem(qsizetype bodySize, quint32 declaredLength) {
     return QCoreApplication::translate(
-               "MovieReader", "damaged: the file ends early or its compressed data is broken (%1 of %2 bytes read)")
+               "MovieReader",
+               "damaged: the file ends early or its compressed data is broken (%1 of %2 bytes read)")
         .arg(bodySize + 8)
         .arg(declaredLength);
 }

@@ -14,8 +14,8 @@ namespace {
 
 // Over the window, modal to it, and gone with it.
 void tell(QWidget* window, const QString& text) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("PagePrinter", "Print"), text,
-                                QMessageBox::Ok, window);
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("PagePrinter", "Print"),
+                                text, QMessageBox::Ok, window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->open();

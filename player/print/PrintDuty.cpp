@@ -160,9 +160,9 @@ void PrintDuty::printPages(const QString& token, const QJsonArray& pages, const 
         anything = anything || !images.constLast().isEmpty();
     }
     if (!problem.isEmpty() || !anything) {
-        player_.debug().line(
-            QStringLiteral("[RufflePlayer] nothing printed (%1)")
-                .arg(problem.isEmpty() ? QStringLiteral("the pages show nothing") : playerprotocol::forLog(problem)));
+        player_.debug().line(QStringLiteral("[RufflePlayer] nothing printed (%1)")
+                                 .arg(problem.isEmpty() ? QStringLiteral("the pages show nothing")
+                                                        : playerprotocol::forLog(problem)));
         return;
     }
     if (printing_) {

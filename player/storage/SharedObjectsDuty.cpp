@@ -43,7 +43,7 @@ void answerRequest(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
         if (!answer.problem.isEmpty()) {
             debug.line(QStringLiteral("[RufflePlayer] ") + answer.problem);
         }
-        job->fail(answer.refused            ? QWebEngineUrlRequestJob::RequestDenied
+        job->fail(answer.refused              ? QWebEngineUrlRequestJob::RequestDenied
                   : !answer.problem.isEmpty() ? QWebEngineUrlRequestJob::RequestFailed
                                               : QWebEngineUrlRequestJob::UrlNotFound);
         return;

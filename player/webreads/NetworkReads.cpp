@@ -54,7 +54,8 @@ void NetworkReads::start(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
         const QUrlQuery query(job->requestUrl());
         debug.line(QStringLiteral("[RufflePlayer] network read refused (%1 reads are waiting already): %2")
                        .arg(kMaxWaiting)
-                       .arg(playerprotocol::forLog(query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded))));
+                       .arg(playerprotocol::forLog(
+                           query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded))));
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }

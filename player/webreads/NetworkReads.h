@@ -5,8 +5,8 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QWebEngineUrlRequestJob>
 #include <QString>
+#include <QWebEngineUrlRequestJob>
 #include <deque>
 
 class DebugOutput;

@@ -269,7 +269,8 @@ TEST(PrintE2E, APrintJobTakesAtMostAHundredPages) {
     const qsizetype before = jobFiles().size();
     ASSERT_NO_FATAL_FAILURE(launchAndAnswer(shelf, playerfixtures::printingMovie(job), true));
     ASSERT_TRUE(shelf.waitLine(mainLine("added", "100"))) << shelf.log().toStdString();
-    EXPECT_TRUE(shelf.waitLine("[RufflePlayer] PrintJob page 101 not added: a print job takes at most 100 pages"))
+    EXPECT_TRUE(
+        shelf.waitLine("[RufflePlayer] PrintJob page 101 not added: a print job takes at most 100 pages"))
         << shelf.log().toStdString();
     const QStringList jobs = waitJobs(before, 1);
     ASSERT_EQ(jobs.size(), 1) << shelf.log().toStdString();
@@ -464,10 +465,12 @@ TEST(PrintE2E, APopUpClosingAsItPrintsTakesNothingDown) {
         }
         // Without a printer the box that says so is open instead.
         Shelf::writeFile(shelf.app() + "/go.txt", "go=1");
-        EXPECT_FALSE(shelf.waitLineStartingWith("[RufflePlayer] print of _level0 not printed: its window closed")
-                         .isEmpty())
+        EXPECT_FALSE(
+            shelf.waitLineStartingWith("[RufflePlayer] print of _level0 not printed: its window closed")
+                .isEmpty())
             << shelf.log().toStdString();
-        ASSERT_TRUE(testwait::waitFor([&] { return shelf.shownWindow("Printing Popup").isEmpty(); }, kStepMs));
+        ASSERT_TRUE(
+            testwait::waitFor([&] { return shelf.shownWindow("Printing Popup").isEmpty(); }, kStepMs));
         EXPECT_TRUE(shelf.shownWindow("Print").isEmpty());
         ASSERT_FALSE(shelf.finished(0)) << shelf.log().toStdString();
         Shelf::click(shelf.window("Opener"));
