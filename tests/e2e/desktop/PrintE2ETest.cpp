@@ -145,6 +145,37 @@ void printOneStagePage(Shelf& shelf, qsizetype jobsBefore) {
     expectStagePage(jobs.at(0));
 }
 
+// A movie that prints its stage, sends "printing", and closes its window with the command given: in the
+// same frame, or once the file go.txt of the book says "go=1" (it reads it every tenth frame).
+std::vector<std::uint8_t> printAndClose(const char* command, const char* args, bool closeAtOnce) {
+    swf::Actions first = printLink("print:#bmovie", "_level0", false);
+    first.fscommand("printing", "");
+    if (closeAtOnce) {
+        first.fscommand(command, args);
+    } else {
+        swf::Actions look;
+        const swf::Label wait = look.newLabel();
+        const swf::Label read = look.newLabel();
+        look.push("go").getVariable().push("1").equals2().not_().if_(wait);
+        look.push({"_root", "onEnterFrame"}).deleteMember().pop();
+        look.fscommand(command, args);
+        look.push(swf::Undefined{}).return_();
+        look.bind(wait);
+        look.push({"frames", "frames"}).getVariable().increment().setVariable();
+        look.push("frames").getVariable().push(10).less2().if_(read);
+        look.push({"frames", 0}).setVariable();
+        look.push({"go.txt", "_level0"}).getUrl2(swf::SendVars::None, false, true);
+        look.bind(read);
+        first.push({"frames", 0}).setVariable();
+        first.push("_root").getVariable().push("onEnterFrame");
+        first.defineFunction2(swf::Function2{}, look);
+        first.setMember();
+    }
+    swf::Actions second;
+    second.stop();
+    return playerfixtures::printPageMovie(first, second);
+}
+
 } // namespace
 
 // Each print action: the dialog opens over the window, Print sends one job whose page shows the stage
@@ -416,35 +447,6 @@ TEST(PrintE2E, TheFrameShownIsPrintedBesideFramesLabelledP) {
 // the file it keeps reading), once in the frame of its print action. The dialog goes with the window,
 // nothing is printed and a debug line says why, and the main movie plays on and still opens pop-ups.
 TEST(PrintE2E, APopUpClosingAsItPrintsTakesNothingDown) {
-    const auto popUp = [](bool closeAtOnce) {
-        swf::Actions first = printLink("print:#bmovie", "_level0", false);
-        first.fscommand("printing", "");
-        if (closeAtOnce) {
-            first.fscommand("function", "function_close");
-        } else {
-            // Every tenth frame it reads go.txt of the book; "go=1" there closes the window.
-            swf::Actions look;
-            const swf::Label wait = look.newLabel();
-            const swf::Label read = look.newLabel();
-            look.push("go").getVariable().push("1").equals2().not_().if_(wait);
-            look.push({"_root", "onEnterFrame"}).deleteMember().pop();
-            look.fscommand("function", "function_close");
-            look.push(swf::Undefined{}).return_();
-            look.bind(wait);
-            look.push({"frames", "frames"}).getVariable().increment().setVariable();
-            look.push("frames").getVariable().push(10).less2().if_(read);
-            look.push({"frames", 0}).setVariable();
-            look.push({"go.txt", "_level0"}).getUrl2(swf::SendVars::None, false, true);
-            look.bind(read);
-            first.push({"frames", 0}).setVariable();
-            first.push("_root").getVariable().push("onEnterFrame");
-            first.defineFunction2(swf::Function2{}, look);
-            first.setMember();
-        }
-        swf::Actions second;
-        second.stop();
-        return playerfixtures::printPageMovie(first, second);
-    };
     for (const bool closeAtOnce : {false, true}) {
         SCOPED_TRACE(closeAtOnce ? "the print and the close in one frame" : "closed with the dialog open");
         Shelf shelf;
@@ -452,7 +454,7 @@ TEST(PrintE2E, APopUpClosingAsItPrintsTakesNothingDown) {
         opener.steps = {{{"function", "PopUpForm@@@popup.swf@@@@@@50@@@Printing Popup"}},
                         {{"stillHere", ""}, {"function", "PopUpForm@@@second.swf@@@@@@50@@@Second"}}};
         shelf.writeBook(stepMovie(opener), "&title=Opener&\r\n&width=500&\r\n&height=400&\r\n");
-        shelf.writeMovie("popup.swf", popUp(closeAtOnce));
+        shelf.writeMovie("popup.swf", printAndClose("function", "function_close", closeAtOnce));
         shelf.writeMovie("second.swf", playerfixtures::quietMovie());
         const qsizetype before = jobFiles().size();
         ASSERT_TRUE(shelf.start(mainLine("function", "PopUpForm@@@popup.swf@@@@@@50@@@Printing Popup")))
@@ -480,4 +482,27 @@ TEST(PrintE2E, APopUpClosingAsItPrintsTakesNothingDown) {
         EXPECT_FALSE(shelf.log().contains("printed 1 page")) << shelf.log().toStdString();
         shelf.stop();
     }
+}
+
+// The reader quits (the book's "function_close", answered Yes) while the main window's print dialog is open:
+// the program ends as it does without one, and a line says that nothing was printed.
+TEST(PrintE2E, QuittingWithThePrintDialogOpenEndsTheProgram) {
+    if (!printerReady()) {
+        GTEST_SKIP() << "no test printer (test-env.sh starts one with cupsd)";
+    }
+    Shelf shelf;
+    shelf.writeBook(printAndClose("QORV", "function_close", false),
+                    "&title=Print Book&\r\n&width=400&\r\n&height=300&\r\n");
+    const qsizetype before = jobFiles().size();
+    ASSERT_TRUE(shelf.start(mainLine("printing", ""))) << shelf.log().toStdString();
+    ASSERT_FALSE(shelf.window("Print").isEmpty()) << shelf.log().toStdString();
+    Shelf::writeFile(shelf.app() + "/go.txt", "go=1");
+    ASSERT_TRUE(Shelf::answer(shelf.activeWindow("QORVViewer"))) << shelf.log().toStdString();
+    ASSERT_TRUE(shelf.finished(kStepMs)) << shelf.log().toStdString();
+    EXPECT_EQ(shelf.exitCode(), 0) << shelf.log().toStdString();
+    // The quit closes the program's windows, the dialog among them (a cancel), or takes it with the window.
+    EXPECT_TRUE(shelf.log().contains("[RufflePlayer] print of _level0 not printed: its window closed") ||
+                shelf.log().contains("[RufflePlayer] nothing printed (cancelled)"))
+        << shelf.log().toStdString();
+    EXPECT_EQ(jobFiles().size(), before);
 }
