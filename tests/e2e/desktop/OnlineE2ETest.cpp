@@ -44,18 +44,24 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers{}; // as they came, the names in lower case
     };
 
-    WebServer() {
-        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
+    // Listens on ports ports of 127.0.0.1 (a browser or Qt's network access lets only a few requests at
+    // once go to one host and port); url() names the first.
+    explicit WebServer(int ports = 1) {
+        for (int i = 0; i < ports; ++i) {
+            auto* server = servers_.emplace_back(std::make_unique<QTcpServer>()).get();
+            EXPECT_TRUE(server->listen(QHostAddress::LocalHost));
+            QObject::connect(server, &QTcpServer::newConnection, [this, server] {
+                while (QTcpSocket* socket = server->nextPendingConnection()) {
+                    QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                     [this, socket] { read(socket); });
+                    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                }
+            });
+        }
     }
 
-    QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    QString url(const QString& path, int port = 0) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(servers_.at(port)->serverPort()).arg(path);
     }
     std::string stdUrl(const char* path) const { return url(QString::fromUtf8(path)).toStdString(); }
 
@@ -147,7 +153,7 @@ private:
         send("404 Not Found", "Content-Type: text/plain\r\n", "no such page");
     }
 
-    QTcpServer server_;
+    std::vector<std::unique_ptr<QTcpServer>> servers_;
     int held_ = 0;
     QHash<QTcpSocket*, QByteArray> buffers_;
     std::vector<File> files_;
@@ -606,7 +612,7 @@ TEST(OnlineE2E, UseCodepageVariablesReadInTheReadersCodePage) {
 
 namespace {
 
-// The most memory the viewer's own process has held (VmHWM), in megabytes; -1 when it cannot be read.
+// The most memory a process has held (VmHWM), in megabytes; -1 when it cannot be read.
 double peakMemoryMb(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) {
@@ -618,6 +624,34 @@ double peakMemoryMb(qint64 pid) {
         }
     }
     return -1;
+}
+
+// The processes below pid (the web engine's), all generations.
+QList<qint64> descendants(qint64 pid) {
+    QList<qint64> found;
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (children.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& child : children.readAll().split(' ')) {
+            if (!child.trimmed().isEmpty()) {
+                found << child.trimmed().toLongLong();
+                found << descendants(found.constLast());
+            }
+        }
+    }
+    return found;
+}
+
+// "the viewer's peak memory: N MB in its own process, M MB in its largest page process".
+std::string peakMemory(qint64 pid) {
+    double pages = 0;
+    for (const qint64 child : descendants(pid)) {
+        pages = std::max(pages, peakMemoryMb(child));
+    }
+    return QStringLiteral(
+               "the viewer's peak memory: %1 MB in its own process, %2 MB in its largest page process")
+        .arg(peakMemoryMb(pid), 0, 'f', 0)
+        .arg(pages, 0, 'f', 0)
+        .toStdString();
 }
 
 QByteArray bytesOf(const std::vector<std::uint8_t>& movie) {
@@ -635,10 +669,11 @@ QByteArray compressedMovie(const QByteArray& body, quint32 declaredLength) {
 
 } // namespace
 
-// 200 reads started in one frame all reach the movie, while the server never holds more than the reads
-// the viewer lets out at once (6). The viewer's peak memory is printed.
+// 200 reads started in one frame, over 8 servers, all reach the movie, while the servers together never
+// hold more than the reads the viewer lets out at once (6). The viewer's peak memory is printed.
 TEST(OnlineE2E, TwoHundredReadsAtOnceAllArrive) {
-    WebServer web;
+    constexpr int kPorts = 8;
+    WebServer web(kPorts);
     Shelf shelf;
     StepBook book;
     swf::Actions& a = book.firstFrame;
@@ -654,6 +689,10 @@ TEST(OnlineE2E, TwoHundredReadsAtOnceAllArrive) {
     loaded.bind(more);
     a.push({"_root.done", 0}).setVariable().push({"_root.got", 0}).setVariable();
     a.push("onDone").defineFunction("", {"ok"}, loaded).setVariable();
+    // The address of server i % 8: the variable "server<i % 8>".
+    for (int port = 0; port < kPorts; ++port) {
+        a.push({"server" + std::to_string(port), web.url("/slow?n=", port).toStdString()}).setVariable();
+    }
     a.push({"i", 0}).setVariable();
     const swf::Label loop = a.newLabel();
     const swf::Label end = a.newLabel();
@@ -662,7 +701,8 @@ TEST(OnlineE2E, TwoHundredReadsAtOnceAllArrive) {
     a.push("lv").push({0, "LoadVars"}).newObject().setVariable();
     a.push("lv").getVariable().push("onLoad").push("onDone").getVariable().setMember();
     a.push("keep").push("i").getVariable().add2().push("lv").getVariable().setVariable();
-    a.push(web.stdUrl("/slow?n=")).push("i").getVariable().add2();
+    a.push("server").push("i").getVariable().push(kPorts).op(0x3F).add2().getVariable(); // 0x3F: modulo
+    a.push("i").getVariable().add2();
     a.push(1).push("lv").getVariable().push("load").callMethod().pop();
     a.push({"i", "i"}).getVariable().increment().setVariable();
     a.jump(loop);
@@ -676,14 +716,14 @@ TEST(OnlineE2E, TwoHundredReadsAtOnceAllArrive) {
     EXPECT_GE(web.mostAtOnce, 2);
     EXPECT_LE(web.mostAtOnce, 6);
     EXPECT_FALSE(shelf.log().contains("network read refused")) << shelf.log().toStdString();
-    std::printf("200 reads: at most %d at the server at once; the viewer's peak memory %.0f MB\n",
-                web.mostAtOnce, peakMemoryMb(shelf.pid()));
+    std::printf("200 reads: at most %d at the servers at once; %s\n", web.mostAtOnce,
+                peakMemory(shelf.pid()).c_str());
 }
 
-// Compressed movies from the web that would take the memory: one whose header gives 1 GB is refused at
-// once, with a debug line; one whose data inflates to 128 MB of zeros behind a header that gives the
-// movie's own small length is cut at that length and plays. The book plays on; the viewer's peak memory
-// is printed.
+// Compressed movies from the web that would take the memory: one that inflates to the 256 MB its header
+// gives is refused at once, with a debug line; one whose data inflates to 128 MB of zeros behind a header
+// that gives the movie's own small length is cut at that length and plays. The book plays on; the viewer's
+// peak memory is printed.
 TEST(OnlineE2E, CompressedMovieBombsFromTheWebCostLittle) {
     WebServer web;
     swf::SwfWriter small(swf::Stage{100, 100, 30.0, 8});
@@ -694,7 +734,7 @@ TEST(OnlineE2E, CompressedMovieBombsFromTheWebCostLittle) {
     const QByteArray plain = bytesOf(small.finish());
     const QByteArray body = plain.mid(8);
     web.serve("/bomb.swf", "application/x-shockwave-flash",
-              compressedMovie(QByteArray(1024 * 1024, '\0'), 1024U * 1024 * 1024));
+              compressedMovie(body + QByteArray(256 * 1024 * 1024, '\0'), 256U * 1024 * 1024));
     web.serve("/liar.swf", "application/x-shockwave-flash",
               compressedMovie(body + QByteArray(128 * 1024 * 1024, '\0'), quint32(plain.size())));
 
@@ -711,7 +751,7 @@ TEST(OnlineE2E, CompressedMovieBombsFromTheWebCostLittle) {
     writeBookFiles(shelf, book);
 
     ASSERT_TRUE(shelf.start(mainLine("loading", ""))) << shelf.log().toStdString();
-    EXPECT_TRUE(shelf.waitLine("[RufflePlayer] network read refused (a movie too large: 1023 MB uncompressed "
+    EXPECT_TRUE(shelf.waitLine("[RufflePlayer] network read refused (a movie too large: 255 MB uncompressed "
                                "(at most 64 MB are read)): " +
                                web.url("/bomb.swf")))
         << shelf.log().toStdString();
@@ -720,7 +760,7 @@ TEST(OnlineE2E, CompressedMovieBombsFromTheWebCostLittle) {
     ASSERT_TRUE(testwait::waitFor([&] { return painted(window); }, kStepMs));
     Shelf::click(window);
     EXPECT_TRUE(shelf.waitLine(mainLine("stillHere", ""))) << shelf.log().toStdString();
-    std::printf("compressed bombs: the viewer's peak memory %.0f MB\n", peakMemoryMb(shelf.pid()));
+    std::printf("compressed bombs: %s\n", peakMemory(shelf.pid()).c_str());
 }
 
 // An ActionScript 3 URLRequest's headers and content type reach the server byte for byte, blanks, a
