@@ -191,20 +191,21 @@ QByteArray movieBody(const QByteArray& file, qint64 maxInflated, QString& proble
     return body;
 }
 
-QByteArray uncompressedMovie(const QByteArray& file, qint64 maxInflated, QString& problem) {
-    const QByteArray body = movieBody(file, maxInflated, problem);
-    if (body.isEmpty()) {
-        return {};
-    }
+QByteArray plainMovie(char version, const QByteArray& body) {
     const auto length = static_cast<quint32>(body.size() + 8);
     QByteArray out;
     out.reserve(body.size() + 8);
-    out.append("FWS", 3).append(file[3]);
+    out.append("FWS", 3).append(version);
     for (int shift = 0; shift < 32; shift += 8) {
         out.append(static_cast<char>((length >> shift) & 0xff));
     }
     out.append(body);
     return out;
+}
+
+QByteArray uncompressedMovie(const QByteArray& file, qint64 maxInflated, QString& problem) {
+    const QByteArray body = movieBody(file, maxInflated, problem);
+    return body.isEmpty() ? QByteArray() : plainMovie(file[3], body);
 }
 
 SwfFile readSwf(const QByteArray& file, qint64 maxInflated) {

@@ -39,6 +39,9 @@ SwfFile readSwf(const QByteArray& file, qint64 maxInflated = kMaxInflatedSize);
 // stream gives what inflated before the damage, with the reason in problem.
 QByteArray movieBody(const QByteArray& file, qint64 maxInflated, QString& problem);
 
+// An uncompressed ("FWS") movie file of the version given and that body, its header giving its length.
+QByteArray plainMovie(char version, const QByteArray& body);
+
 // The movie as an uncompressed ("FWS") file of the body movieBody reads, its length the body's: what a
 // player is given instead of data it would inflate itself. Empty when movieBody gives nothing.
 QByteArray uncompressedMovie(const QByteArray& file, qint64 maxInflated, QString& problem);

@@ -113,15 +113,7 @@ bool rewrite(QByteArray& movie) {
     if (!found) {
         return false;
     }
-    const auto length = static_cast<quint32>(body.size() + kHeaderSize);
-    QByteArray out;
-    out.reserve(body.size() + kHeaderSize);
-    out.append("FWS", 3).append(movie[3]);
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.append(static_cast<char>((length >> shift) & 0xff));
-    }
-    out.append(body);
-    movie = std::move(out);
+    movie = movie::plainMovie(movie[3], body);
     return true;
 }
 

@@ -62,8 +62,9 @@ void NetworkReads::start(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
     waiting_.push_back({job, &debug});
 }
 
-// The next waiting read whose page is still there.
-void NetworkReads::next() {
+// A read was answered: the next waiting ones whose pages are still there go out.
+void NetworkReads::ended() {
+    --inFlight_;
     while (inFlight_ < kMaxInFlight && !waiting_.empty()) {
         const Waiting first = waiting_.front();
         waiting_.pop_front();
@@ -136,12 +137,8 @@ void NetworkReads::begin(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
     DebugOutput* log = &debug;
     connect(reply, &QNetworkReply::finished, this, [this, reply, answer, log, shown, tooLarge, timeoutMs] {
         reply->deleteLater();
-        const auto done = [this] {
-            --inFlight_;
-            next();
-        };
         if (!answer) {
-            done();
+            ended();
             return;
         }
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -160,14 +157,14 @@ void NetworkReads::begin(QWebEngineUrlRequestJob* job, DebugOutput& debug) {
             log->line(QStringLiteral("[RufflePlayer] network read failed (%1): %2").arg(failure, shown));
             answer->fail(status == 404 ? QWebEngineUrlRequestJob::UrlNotFound
                                        : QWebEngineUrlRequestJob::RequestFailed);
-            done();
+            ended();
             return;
         }
         const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         QByteArray content = reply->readAll();
         if (!isMovie(content)) {
             NetworkReads::reply(answer, type, content);
-            done();
+            ended();
             return;
         }
         // A movie is inflated on a thread of its own, which sees only the bytes; the read counts as in
@@ -198,8 +195,7 @@ void NetworkReads::inflated(int id, const QByteArray& movie, const QString& prob
     } else {
         reply(read.job, read.type, movie);
     }
-    --inFlight_;
-    next();
+    ended();
 }
 
 void NetworkReads::reply(const QPointer<QWebEngineUrlRequestJob>& job, const QByteArray& type,

@@ -43,7 +43,7 @@ public:
 
 private:
     void begin(QWebEngineUrlRequestJob* job, DebugOutput& debug);
-    void next();
+    void ended();
     static void reply(const QPointer<QWebEngineUrlRequestJob>& job, const QByteArray& type,
                       const QByteArray& content);
     static bool isMovie(const QByteArray& content);
