@@ -410,6 +410,9 @@ void RufflePlayer::flush() {
 }
 
 void RufflePlayer::unloadMovie() {
+    for (const auto& one : duties_) {
+        one->unloading();
+    }
     if (!pageReady_) {
         // No movie has run on the page yet, and the one waiting for it must not start later either.
         outbox_ = QJsonArray();

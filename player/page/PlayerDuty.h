@@ -63,6 +63,9 @@ public:
     }
     // The page's renderer ended: whatever the page was to send back never comes.
     virtual void pageLost() {}
+    // The window is closing and its movie is unloaded next: what the page answers from now on comes from
+    // no movie.
+    virtual void unloading() {}
     // The window the player served has gone (the player may serve another one): what the duty was doing
     // for it ends, and nothing of it reaches the next window.
     virtual void released() {}

@@ -35,6 +35,12 @@ void PrintDuty::pageLost() {
     drop(QStringLiteral("the player stopped"));
 }
 
+// The page may still answer the print's capture after the unload, with "no movie"; the print ends here
+// for the reason it really ended.
+void PrintDuty::unloading() {
+    drop(QStringLiteral("its window closed"));
+}
+
 void PrintDuty::released() {
     drop(QStringLiteral("its window closed"));
 }

@@ -26,6 +26,7 @@ public:
     void message(const QString& kind, const QJsonArray& args) override;
     bool command(const QString& command, const QString& args) override;
     void pageLost() override;
+    void unloading() override;
     void released() override;
 
     // The pages one PrintJob takes; addPage() answers false past them.
