@@ -64,6 +64,7 @@
         });
         engineModule.catch(() => {}); // Ruffle then loads the engine itself and reports what fails
         lastingAnswer(playerFolder + "qorv-bootstrap.swf");
+        lastingAnswer(playerFolder + "qorv-values.swf");
     }
     for (const font of new URLSearchParams(location.search).getAll("font")) {
         try {

@@ -240,6 +240,10 @@ window.qorv = (() => {
             __qorv_book: options.book,
             __qorv_count: String(pairs.length),
             __qorv_first: String(first),
+            // the reader's screen in pixels, which the movie reads as its screen resolution
+            __qorv_values: options.values || "",
+            __qorv_sw: String(options.screenWidth || 0),
+            __qorv_sh: String(options.screenHeight || 0),
         };
         pairs.forEach(([name, value], i) => {
             parameters["__qorv_k" + i] = name;
