@@ -3,6 +3,8 @@
 // system gave, which books branch on (a print button shown only with hasPrinting, "no sound" without
 // hasAudio, a start page checking $version), under a Korean desktop.
 #include "Desktop.h"
+#include "PlayerFixtures.h"
+#include "tools/swf/Abc.h"
 #include "tools/swf/SwfWriter.h"
 
 #include <QProcess>
@@ -96,7 +98,94 @@ std::vector<std::uint8_t> valuesMovie(int version) {
     return writer.finish();
 }
 
+// An ActionScript 2 book that reads data.txt and nothing.txt with LoadVars and child.swf with a
+// MovieClipLoader, and sends fscommand("status", "<what> <the status reported>") for each.
+std::vector<std::uint8_t> statusMovie2() {
+    using swf::Function2;
+    using swf::Register;
+    swf::SwfWriter writer(swf::Stage{400, 300, 24.0, 8});
+    Actions a;
+    // function (s) { fscommand("status", what + " " + s); } for the last argument of the call
+    const auto reporter = [](const std::string& what, std::vector<std::string> params) {
+        Function2 f{.name = "", .params = params};
+        Actions body;
+        body.fscommand("status", [&](Actions& e) {
+            e.push(what + " ").push(Register{f.paramRegister(params.size() - 1)}).add2();
+        });
+        return std::pair{f, body};
+    };
+    for (const auto& [what, file] :
+         {std::pair{"LoadVars", "data.txt"}, {"LoadVars missing", "nothing.txt"}}) {
+        a.push({0, "LoadVars"}).newObject().storeRegister(1).pop();
+        const auto [f, body] = reporter(what, {"s"});
+        a.push({Register{1}, "onHTTPStatus"}).defineFunction2(f, body).setMember();
+        a.push({file, 1, Register{1}, "load"}).callMethod().pop();
+    }
+    a.push({0, "Object"}).newObject().storeRegister(1).pop();
+    const auto [f, body] = reporter("MovieClipLoader", {"target", "s"});
+    a.push({Register{1}, "onLoadComplete"}).defineFunction2(f, body).setMember();
+    a.push({0, "MovieClipLoader"}).newObject().storeRegister(2).pop();
+    a.push({Register{1}, 1, Register{2}, "addListener"}).callMethod().pop();
+    a.push({1, "child", 2, "_root"}).getVariable().push("createEmptyMovieClip").callMethod();
+    a.push({"child.swf", 2, Register{2}, "loadClip"}).callMethod().pop();
+    a.stop();
+    writer.doAction(a);
+    writer.showFrame();
+    return writer.finish();
+}
+
+// The same in ActionScript 3: a URLLoader for data.txt and one for nothing.txt, each reporting its
+// HTTPStatusEvent's status.
+std::vector<std::uint8_t> statusMovie3() {
+    namespace abc = swf::abc;
+    abc::Abc a;
+    const auto pub = [&a](const char* name) { return a.qname("", name); };
+    const std::uint32_t fscommand = a.qname("flash.system", "fscommand");
+    abc::Code init;
+    init.getLocal(0).pushScope();
+    for (const auto& [what, file] :
+         {std::pair{"URLLoader ", "data.txt"}, {"URLLoader missing ", "nothing.txt"}}) {
+        abc::Code report;
+        report.getLocal(0).pushScope();
+        report.findPropStrict(fscommand).pushString(a.string("status"));
+        report.pushString(a.string(what)).getLocal(1).getProperty(pub("status")).add();
+        report.callPropVoid(fscommand, 2).returnVoid();
+        const std::uint32_t reported = a.method(1, report, 8, 2, 1);
+        const std::uint32_t loader = a.qname("flash.net", "URLLoader");
+        const std::uint32_t request = a.qname("flash.net", "URLRequest");
+        init.findPropStrict(loader).constructProp(loader, 0).setLocal(1);
+        init.getLocal(1).pushString(a.string("httpStatus")).newFunction(reported);
+        init.callPropVoid(pub("addEventListener"), 2);
+        init.getLocal(1).findPropStrict(request).pushString(a.string(file)).constructProp(request, 1);
+        init.callPropVoid(pub("load"), 1);
+    }
+    init.returnVoid();
+    a.script(a.method(0, init, 8, 2, 1));
+    return playerfixtures::actionScript3Movie(a);
+}
+
 } // namespace
+
+// A book's own files have no HTTP status: the control reported 0 for them, found or not, where the engine
+// alone reports 200 (and 404).
+TEST(PlayerValuesE2E, ALoadOfTheBooksOwnFileReportsStatusZero) {
+    for (const bool as3 : {false, true}) {
+        SCOPED_TRACE(as3 ? "ActionScript 3" : "ActionScript 2");
+        Shelf shelf;
+        shelf.writeBook(as3 ? statusMovie3() : statusMovie2(), kPageVars);
+        Shelf::writeFile(shelf.app() + "/data.txt", "a=1");
+        shelf.writeMovie("child.swf", playerfixtures::quietMovie());
+        const QStringList expected =
+            as3 ? QStringList{"URLLoader 0", "URLLoader missing 0"}
+                : QStringList{"LoadVars 0", "LoadVars missing 0", "MovieClipLoader 0"};
+        ASSERT_TRUE(shelf.start(mainLine("status", expected.first()))) << shelf.log().toStdString();
+        for (const QString& line : expected) {
+            EXPECT_TRUE(shelf.waitLine(mainLine("status", line))) << shelf.log().toStdString();
+        }
+        EXPECT_FALSE(shelf.log().contains(" 200")) << shelf.log().toStdString();
+        shelf.stop();
+    }
+}
 
 TEST(PlayerValuesE2E, ABookReadsWhatTheControlOnAKoreanWindowsGave) {
     const QString screen = screenSize();
