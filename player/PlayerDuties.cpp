@@ -3,6 +3,7 @@
 
 #include "player/ime/InputMethodDuty.h"
 #include "player/links/LinkDuty.h"
+#include "player/localconnection/LocalConnectionDuty.h"
 #include "player/menu/MenuDuty.h"
 #include "player/print/PrintDuty.h"
 #include "player/storage/SharedObjectsDuty.h"
@@ -16,5 +17,6 @@ std::vector<std::unique_ptr<PlayerDuty>> makePlayerDuties(PlayerPageAccess& play
     duties.push_back(std::make_unique<SharedObjectsDuty>(player));
     duties.push_back(std::make_unique<MenuDuty>());
     duties.push_back(std::make_unique<InputMethodDuty>(player));
+    duties.push_back(std::make_unique<LocalConnectionDuty>(player));
     return duties;
 }

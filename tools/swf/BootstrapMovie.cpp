@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/swf/BootstrapMovie.h"
 
+#include "tools/swf/LocalConnectionRelay.h"
 #include "tools/swf/PlayerValues.h"
 #include "tools/swf/SwfWriter.h"
 
@@ -242,6 +243,12 @@ Actions boot() {
     // later); the values movie gives them to the other set.
     a.push("_level0").getVariable().storeRegister(i.index).pop();
     givePlayerValues(a, i, scratch);
+    // LocalConnection between the book's windows, in both sets too: the values movie finds the registry
+    // on this level 0.
+    makeRelayRegistry(a, scratch);
+    a.push({i, kBootstrapRelayRegistry, scratch}).setMember();
+    relayLocalConnections(a, scratch, i);
+    addRelayCallbacks(a);
 
     // listener.onLoadComplete = handOver; var loader = new MovieClipLoader(); loader.addListener(listener);
     Function2 complete{
@@ -292,8 +299,11 @@ std::vector<std::uint8_t> valuesMovie() {
     Actions frame;
     const Register holder{1};
     const Register scratch{2};
+    const Register registry{3};
     frame.push("_level0").getVariable().storeRegister(holder.index).pop();
     givePlayerValues(frame, holder, scratch);
+    frame.push({holder, kBootstrapRelayRegistry}).getMember().storeRegister(registry.index).pop();
+    relayLocalConnections(frame, registry, scratch);
     frame.stop();
     movie.doAction(frame);
     movie.showFrame();

@@ -16,7 +16,8 @@
 // objects the values of the books' player (PlayerValues.h; the reader's screen size in pixels passed as
 // kBootstrapScreenWidth and kBootstrapScreenHeight): its own set of version 7 and later, and the set of
 // the movies up to version 6 through valuesMovie(), a movie of version 6 whose URL the page passes as
-// kBootstrapValuesVariable and which the bootstrap plays in a clip before it loads the book.
+// kBootstrapValuesVariable and which the bootstrap plays in a clip before it loads the book. Both sets
+// also get the LocalConnection relay between the book's windows (LocalConnectionRelay.h).
 // Then it loads the book whose URL the page passes as the FlashVars variable kBootstrapBookVariable into
 // _level0 (without that variable it only waits), and stops.
 //
@@ -44,6 +45,7 @@ inline constexpr const char* kBootstrapScreenWidth = kScreenWidthField;
 inline constexpr const char* kBootstrapScreenHeight = kScreenHeightField;
 inline constexpr const char* kBootstrapValuesVariable = "__qorv_values";
 inline constexpr const char* kBootstrapValuesClip = "__qorv_values_clip";
+inline constexpr const char* kBootstrapRelayRegistry = "__qorv_lcs";
 inline constexpr const char* kBootstrapNamePrefix = "__qorv_k";
 inline constexpr const char* kBootstrapValuePrefix = "__qorv_v";
 
