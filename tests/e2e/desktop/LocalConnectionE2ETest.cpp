@@ -160,3 +160,71 @@ TEST(LocalConnectionE2E, APopUpAndItsMainMovieCallEachOther) {
     EXPECT_TRUE(shelf.waitLine(mainLine("quizFree", "true"))) << shelf.log().toStdString();
     shelf.stop();
 }
+
+// A pop-up that floods the main movie with 3,000 sends in one frame: every send hears its status, the main
+// movie gets exactly those that said "status", what did not fit is refused with one debug line, and the
+// pop-up closes and the main movie plays on.
+TEST(LocalConnectionE2E, AFloodOfSendsIsBounded) {
+    constexpr int kSends = 3000;
+    Actions mainFirst;
+    mainFirst.push({"_root.n", 0}).setVariable();
+    newConnection(mainFirst, "main");
+    Actions hit;
+    hit.push({"_root.n", "_root.n"}).getVariable().increment().setVariable();
+    mainFirst.push("_root.main").getVariable().push("hit").defineFunction2(Function2{}, hit).setMember();
+    reportConnect(mainFirst, "main", "_main", "mainConnect");
+    mainFirst.fscommand("function", "PopUpForm@@@popup.swf@@@@@@50@@@Flood");
+    Actions mainSecond;
+    report(mainSecond, "received", [](Actions& e) { e.push("_root.n").getVariable(); });
+    Actions next;
+    next.nextFrame();
+
+    // onStatus: ++_root.st; if (info.level == "status") ++_root.ok; if (_root.st == kSends) report _root.ok
+    Actions popup;
+    popup.push({"_root.st", 0}).setVariable().push({"_root.ok", 0}).setVariable();
+    newConnection(popup, "out");
+    const Function2 onStatus{.name = "", .params = {"info"}};
+    Actions counted;
+    const swf::Label notOk = counted.newLabel();
+    const swf::Label notAll = counted.newLabel();
+    counted.push({"_root.st", "_root.st"}).getVariable().increment().setVariable();
+    counted.push({Register{onStatus.paramRegister(0)}, "level"}).getMember().push("status").strictEquals();
+    counted.not_().if_(notOk);
+    counted.push({"_root.ok", "_root.ok"}).getVariable().increment().setVariable();
+    counted.bind(notOk);
+    counted.push("_root.st").getVariable().push(kSends).equals2().not_().if_(notAll);
+    report(counted, "statuses", [](Actions& e) { e.push("_root.ok").getVariable(); });
+    counted.fscommand("function", "function_close");
+    counted.bind(notAll);
+    popup.push("_root.out").getVariable().push("onStatus").defineFunction2(onStatus, counted).setMember();
+    // for (i = 0; i < kSends; ++i) out.send("_main", "hit", i);
+    const swf::Label loop = popup.newLabel();
+    const swf::Label done = popup.newLabel();
+    popup.push(0).storeRegister(0).pop();
+    popup.bind(loop).push({Register{0}, kSends}).less2().not_().if_(done);
+    popup.push({Register{0}, "hit", "_main", 3, "_root.out"}).getVariable().push("send").callMethod().pop();
+    popup.push(Register{0}).increment().storeRegister(0).pop().jump(loop);
+    popup.bind(done);
+    popup.fscommand("sent", "");
+
+    Shelf shelf;
+    shelf.writeBook(clickMovie({mainFirst, mainSecond}, next),
+                    "&title=Flood Book&\r\n&width=400&\r\n&height=300&\r\n");
+    shelf.writeMovie("popup.swf", clickMovie({popup}, Actions{}));
+    ASSERT_TRUE(shelf.start(mainLine("mainConnect", "true"))) << shelf.log().toStdString();
+    const QString statuses = shelf.waitLineStartingWith(childLine("statuses", ""), kStartMs);
+    ASSERT_FALSE(statuses.isEmpty()) << shelf.log().toStdString();
+    const int delivered = statuses.section(' ', -1).toInt();
+    EXPECT_GT(delivered, 0) << statuses.toStdString();
+    EXPECT_EQ(
+        shelf.log().contains("[RufflePlayer] LocalConnection send to _main refused: 1000 messages wait"),
+        delivered < kSends)
+        << shelf.log().toStdString();
+    EXPECT_LE(shelf.log().count("LocalConnection send to"), 1);
+    ASSERT_TRUE(testwait::waitFor([&] { return shelf.shownWindow("Flood").isEmpty(); }, kStepMs));
+    Shelf::click(shelf.window("Flood Book"));
+    EXPECT_TRUE(shelf.waitLine(mainLine("received", QString::number(delivered))))
+        << shelf.log().toStdString();
+    ASSERT_FALSE(shelf.finished(0));
+    shelf.stop();
+}
