@@ -90,7 +90,15 @@ void addCallback(Actions& a, const char* name) {
     a.push("addCallback").callMethod().pop();
 }
 
-const Function2 kBoot{.name = "", .params = {}, .localRegisters = 3};
+// What each of the engine's two sets of built-in objects gets, from the code that runs with it: the
+// player's values (the screen size on the bootstrap's level 0, in its register) and the LocalConnection
+// relay (its registry in its register). scratch is a register the code may use.
+void prepareBuiltIns(Actions& a, Register level0, Register registry, Register scratch) {
+    givePlayerValues(a, level0, scratch);
+    relayLocalConnections(a, registry, scratch);
+}
+
+const Function2 kBoot{.name = "", .params = {}, .localRegisters = 4};
 
 // kBootstrapBoundsCallback(path, area): where the clip named by path shows area (a rectangle of its own
 // coordinates, {xMin, yMin, xMax, yMax}; its own bounds when area is no object) on the stage, as
@@ -201,6 +209,7 @@ Actions boot() {
     const Register i{kBoot.localRegister(0)};
     const Register listener{kBoot.localRegister(1)};
     const Register scratch{kBoot.localRegister(2)};
+    const Register registry{kBoot.localRegister(3)};
     Actions a;
     a.push({0, "Object"}).newObject().storeRegister(listener.index).pop();
     a.push({listener, "vars", 0, "Array"}).newObject().setMember();
@@ -241,13 +250,12 @@ Actions boot() {
 
     // The player's values in this movie's set of built-in objects (that of the books of version 7 and
     // later); the values movie gives them to the other set.
-    a.push("_level0").getVariable().storeRegister(i.index).pop();
-    givePlayerValues(a, i, scratch);
     // LocalConnection between the book's windows, in both sets too: the values movie finds the registry
     // on this level 0.
-    makeRelayRegistry(a, scratch);
-    a.push({i, kBootstrapRelayRegistry, scratch}).setMember();
-    relayLocalConnections(a, scratch, i);
+    a.push("_level0").getVariable().storeRegister(i.index).pop();
+    makeRelayRegistry(a, registry);
+    a.push({i, kBootstrapRelayRegistry, registry}).setMember();
+    prepareBuiltIns(a, i, registry, scratch);
     addRelayCallbacks(a);
 
     // listener.onLoadComplete = handOver; var loader = new MovieClipLoader(); loader.addListener(listener);
@@ -297,13 +305,11 @@ Actions boot() {
 std::vector<std::uint8_t> valuesMovie() {
     SwfWriter movie(Stage{100, 100, 24.0, 6});
     Actions frame;
-    const Register holder{1};
-    const Register scratch{2};
-    const Register registry{3};
-    frame.push("_level0").getVariable().storeRegister(holder.index).pop();
-    givePlayerValues(frame, holder, scratch);
-    frame.push({holder, kBootstrapRelayRegistry}).getMember().storeRegister(registry.index).pop();
-    relayLocalConnections(frame, registry, scratch);
+    const Register level0{1};
+    const Register registry{2};
+    frame.push("_level0").getVariable().storeRegister(level0.index).pop();
+    frame.push({level0, kBootstrapRelayRegistry}).getMember().storeRegister(registry.index).pop();
+    prepareBuiltIns(frame, level0, registry, Register{3});
     frame.stop();
     movie.doAction(frame);
     movie.showFrame();

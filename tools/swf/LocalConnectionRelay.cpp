@@ -29,14 +29,12 @@ void findRegistry(Actions& a, Register into) {
     a.storeRegister(into.index).pop();
 }
 
-// ASSetPropFlags(object, names, 1): for-in does not list them.
-void hide(Actions& a, const Value& object, const char* names) {
-    a.push({1, names, object, 3, "ASSetPropFlags"}).callFunction().pop();
-}
-
-// if (typeof register != type) goto skip
-void unlessType(Actions& a, Register value, const char* type, Label skip) {
-    a.push(value).typeOf().push(type).strictEquals().not_().if_(skip);
+// into = registry[table][key], found from any function; goto none when there is no such object.
+void findEntry(Actions& a, Register registry, const char* table, Register key, Register into, Label none) {
+    findRegistry(a, registry);
+    unlessTypeOf(a, registry, "object", none);
+    a.push({registry, table}).getMember().push(key).getMember().storeRegister(into.index).pop();
+    unlessTypeOf(a, into, "object", none);
 }
 
 Actions connect(const Function2& f) {
@@ -51,9 +49,9 @@ Actions connect(const Function2& f) {
     a.push({name, kRelayConnect, 2});
     pushPage(a, registry);
     a.push("call").callMethod().storeRegister(key.index).pop();
-    unlessType(a, key, "string", taken);
+    unlessTypeOf(a, key, "string", taken);
     a.push({kThis, "__qorv_key", key}).setMember();
-    hide(a, kThis, "__qorv_key");
+    setPropFlags(a, kThis, "__qorv_key", 1);
     a.push({registry, "connections"}).getMember().push({key, kThis}).setMember();
     a.push(true).return_();
     a.bind(taken);
@@ -131,12 +129,9 @@ Actions deliver(const Function2& f) {
     Actions a;
     const Label none = a.newLabel();
     const Label called = a.newLabel();
-    findRegistry(a, registry);
-    unlessType(a, registry, "object", none);
-    a.push({registry, "connections"}).getMember().push(key).getMember().storeRegister(connection.index).pop();
-    unlessType(a, connection, "object", none);
+    findEntry(a, registry, "connections", key, connection, none);
     a.push({connection, name}).getMember().storeRegister(function.index).pop();
-    unlessType(a, function, "function", called);
+    unlessTypeOf(a, function, "function", called);
     a.push({list, connection, 2, function, "apply"}).callMethod().pop();
     a.bind(called);
     a.push(true).return_();
@@ -153,10 +148,7 @@ Actions status(const Function2& f) {
     const Register sender{f.localRegister(1)};
     Actions a;
     const Label none = a.newLabel();
-    findRegistry(a, registry);
-    unlessType(a, registry, "object", none);
-    a.push({registry, "pending"}).getMember().push(id).getMember().storeRegister(sender.index).pop();
-    unlessType(a, sender, "object", none);
+    findEntry(a, registry, "pending", id, sender, none);
     a.push({registry, "pending"}).getMember().push(id).deleteMember().pop();
     a.push({"level", level, 1}).initObject().push({1, sender, "onStatus"}).callMethod().pop();
     a.bind(none);
@@ -173,7 +165,7 @@ void makeRelayRegistry(Actions& a, Register registry) {
 
 void relayLocalConnections(Actions& a, Register registry, Register scratch) {
     const Label skip = a.newLabel();
-    unlessType(a, registry, "object", skip);
+    unlessTypeOf(a, registry, "object", skip);
     a.push("LocalConnection").getVariable().typeOf().push("function").strictEquals().not_().if_(skip);
     a.push("LocalConnection").getVariable().push("prototype").getMember().storeRegister(scratch.index).pop();
     a.push({scratch, "__qorv_send"}).getMember().if_(skip); // already given
@@ -187,23 +179,17 @@ void relayLocalConnections(Actions& a, Register registry, Register scratch) {
     a.push({scratch, "send"}).defineFunction2(sendMethod, send(sendMethod)).setMember();
     const Function2 closeMethod = method({}, 2);
     a.push({scratch, "close"}).defineFunction2(closeMethod, close(closeMethod)).setMember();
-    hide(a, scratch, "connect,send,close,__qorv_registry,__qorv_connect,__qorv_send,__qorv_close");
+    setPropFlags(a, scratch, "connect,send,close,__qorv_registry,__qorv_connect,__qorv_send,__qorv_close", 1);
     a.bind(skip);
 }
 
 void addRelayCallbacks(Actions& a) {
-    // ExternalInterface.addCallback(name, null, the function on the stack)
-    const auto add = [&a](const char* name) {
-        a.push({Null{}, name, 3});
-        a.push("flash").getVariable().push("external").getMember().push("ExternalInterface").getMember();
-        a.push("addCallback").callMethod().pop();
-    };
     const Function2 deliverFunction{.name = "", .params = {"key", "method", "args"}, .localRegisters = 3};
-    a.defineFunction2(deliverFunction, deliver(deliverFunction));
-    add(kRelayDeliverCallback);
+    a.addCallback(kRelayDeliverCallback,
+                  [&](Actions& e) { e.defineFunction2(deliverFunction, deliver(deliverFunction)); });
     const Function2 statusFunction{.name = "", .params = {"id", "level"}, .localRegisters = 2};
-    a.defineFunction2(statusFunction, status(statusFunction));
-    add(kRelayStatusCallback);
+    a.addCallback(kRelayStatusCallback,
+                  [&](Actions& e) { e.defineFunction2(statusFunction, status(statusFunction)); });
 }
 
 } // namespace swf

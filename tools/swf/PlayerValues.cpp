@@ -45,16 +45,6 @@ void replace(Actions& a, Register object, const char* name, const Actions::Emit&
     a.setMember();
 }
 
-// ASSetPropFlags(object, names, flags): 1 hides a property from for-in, 4 makes it read-only.
-void setFlags(Actions& a, Register object, const Value& names, int flags) {
-    a.push({flags, names, object, 3, "ASSetPropFlags"}).callFunction().pop();
-}
-
-// if (typeof register != "object") goto skip
-void unlessObject(Actions& a, Register object, Label skip) {
-    a.push(object).typeOf().push("object").strictEquals().not_().if_(skip);
-}
-
 void screenSide(Actions& a, Register caps, Register holder, const char* name, const char* field) {
     const Label keep = a.newLabel();
     a.push({holder, field}).getMember().toNumber().push(0).greater().not_().if_(keep);
@@ -68,7 +58,7 @@ void givePlayerValues(Actions& a, Register holder, Register scratch) {
     // var caps = System.capabilities;
     const Label noCapabilities = a.newLabel();
     a.push("System").getVariable().push("capabilities").getMember().storeRegister(scratch.index).pop();
-    unlessObject(a, scratch, noCapabilities);
+    unlessTypeOf(a, scratch, "object", noCapabilities);
     for (const PlayerValue& one : playerCapabilities()) {
         replace(a, scratch, one.name, [&](Actions& e) { e.push(one.value); });
     }
@@ -81,26 +71,26 @@ void givePlayerValues(Actions& a, Register holder, Register scratch) {
         e.push(kServerStringMiddle).add2().push({scratch, "language"}).getMember().toString().add2();
         e.push(kServerStringTail).add2();
     });
-    setFlags(a, scratch, Null{}, 4);
+    setPropFlags(a, scratch, Null{}, 4);
     a.bind(noCapabilities);
 
     // System.security.sandboxType: a movie on the reader's disk in a desktop program was trusted.
     const Label noSecurity = a.newLabel();
     a.push("System").getVariable().push("security").getMember().storeRegister(scratch.index).pop();
-    unlessObject(a, scratch, noSecurity);
+    unlessTypeOf(a, scratch, "object", noSecurity);
     replace(a, scratch, "sandboxType", [](Actions& e) { e.push(kPlayerSandboxType); });
-    setFlags(a, scratch, "sandboxType", 4);
+    setPropFlags(a, scratch, "sandboxType", 4);
     a.bind(noSecurity);
 
     // _global.getVersion = function () { return kPlayerVersion; } (the engine has none), a built-in that
     // for-in does not list
     const Label noGlobal = a.newLabel();
     a.push("_global").getVariable().storeRegister(scratch.index).pop();
-    unlessObject(a, scratch, noGlobal);
+    unlessTypeOf(a, scratch, "object", noGlobal);
     Actions version;
     version.push(kPlayerVersion).return_();
     a.push({scratch, "getVersion"}).defineFunction2(Function2{}, version).setMember();
-    setFlags(a, scratch, "getVersion", 1);
+    setPropFlags(a, scratch, "getVersion", 1);
     a.bind(noGlobal);
 }
 
