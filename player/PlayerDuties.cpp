@@ -7,6 +7,7 @@
 #include "player/menu/MenuDuty.h"
 #include "player/print/PrintDuty.h"
 #include "player/storage/SharedObjectsDuty.h"
+#include "player/values/PlayerValuesDuty.h"
 #include "player/webreads/WebReadsDuty.h"
 
 std::vector<std::unique_ptr<PlayerDuty>> makePlayerDuties(PlayerPageAccess& player) {
@@ -18,5 +19,6 @@ std::vector<std::unique_ptr<PlayerDuty>> makePlayerDuties(PlayerPageAccess& play
     duties.push_back(std::make_unique<MenuDuty>());
     duties.push_back(std::make_unique<InputMethodDuty>(player));
     duties.push_back(std::make_unique<LocalConnectionDuty>(player));
+    duties.push_back(std::make_unique<PlayerValuesDuty>());
     return duties;
 }

@@ -2,6 +2,7 @@
 #include "player/page/PlayerWebProfile.h"
 
 #include "core/DebugOutput.h"
+#include "player/movie/SwfFile.h"
 #include "player/page/PlayerProtocol.h"
 #include "player/page/ServedFiles.h"
 
@@ -202,7 +203,7 @@ void PlayerWebProfile::requestStarted(QWebEngineUrlRequestJob* job) {
 
 QIODevice* PlayerWebProfile::filteredMovie(QFile* file, QObject* parent) {
     const QByteArray signature = file->peek(3);
-    if (signature != "FWS" && signature != "CWS") {
+    if (signature != "FWS" && signature != "CWS" && signature != "ZWS") {
         return nullptr;
     }
     const QFileInfo info(*file);
@@ -211,9 +212,18 @@ QIODevice* PlayerWebProfile::filteredMovie(QFile* file, QObject* parent) {
     if (movieFilters_.empty() || unfiltered_.value(path) == stamp) {
         return nullptr;
     }
+    // Inflated once for all the filters; a movie none of them changes goes as it is on disk. One too
+    // damaged or too large to inflate is left to the engine, which says what is wrong with it.
     QByteArray movie = file->readAll();
     file->seek(0);
-    if (!filterMovie(movie)) {
+    if (signature != "FWS") {
+        QString problem;
+        movie = movie::uncompressedMovie(movie, movie::kMaxInflatedSize, problem);
+        if (!problem.isEmpty()) {
+            movie.clear();
+        }
+    }
+    if (movie.isEmpty() || !filterMovie(movie)) {
         unfiltered_.insert(path, stamp);
         return nullptr;
     }

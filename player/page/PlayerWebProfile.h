@@ -52,7 +52,8 @@ public:
     void addEndpoint(const QString& id, const QString& path, Endpoint endpoint);
 
     // A change every movie gets before the engine sees it (one served from the book, one read from the
-    // web): the filter changes the movie's bytes in place and answers whether it changed anything.
+    // web): the filter changes the movie's bytes in place and answers whether it changed anything. The
+    // filters are given the movie uncompressed ("FWS"), and may run on a thread of their own.
     using MovieFilter = std::function<bool(QByteArray&)>;
     void addMovieFilter(MovieFilter filter);
     bool filterMovie(QByteArray& movie) const;

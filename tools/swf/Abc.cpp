@@ -22,6 +22,9 @@ void writeU30(std::vector<std::uint8_t>& out, std::uint32_t value) {
     } while (value != 0);
 }
 
+constexpr std::uint8_t kQName = 0x07;
+constexpr std::uint8_t kMultiname = 0x09;
+
 std::uint32_t count(std::size_t n) {
     if (n >= (1u << 30)) {
         throw std::length_error("too many entries");
@@ -68,14 +71,29 @@ std::uint32_t Abc::packageNamespace(std::string_view package) {
     return count(namespaces_.size());
 }
 
-std::uint32_t Abc::qname(std::string_view package, std::string_view name) {
-    const std::pair<std::uint32_t, std::uint32_t> entry{packageNamespace(package), string(name)};
-    const auto found = std::find(qnames_.begin(), qnames_.end(), entry);
-    if (found != qnames_.end()) {
-        return count(found - qnames_.begin()) + 1;
+std::uint32_t Abc::nameIndex(const Name& entry) {
+    const auto found = std::find(names_.begin(), names_.end(), entry);
+    if (found != names_.end()) {
+        return count(found - names_.begin()) + 1;
     }
-    qnames_.push_back(entry);
-    return count(qnames_.size());
+    names_.push_back(entry);
+    return count(names_.size());
+}
+
+std::uint32_t Abc::qname(std::string_view package, std::string_view name) {
+    return nameIndex({kQName, packageNamespace(package), string(name)});
+}
+
+std::uint32_t Abc::multiname(std::string_view name, const std::vector<std::string_view>& packages) {
+    std::vector<std::uint32_t> set;
+    for (const std::string_view package : packages) {
+        set.push_back(packageNamespace(package));
+    }
+    auto found = std::find(namespaceSets_.begin(), namespaceSets_.end(), set);
+    if (found == namespaceSets_.end()) {
+        found = namespaceSets_.insert(namespaceSets_.end(), std::move(set));
+    }
+    return nameIndex({kMultiname, count(found - namespaceSets_.begin()) + 1, string(name)});
 }
 
 std::uint32_t Abc::method(std::uint32_t params, const Code& body, std::uint32_t maxStack,
@@ -86,8 +104,8 @@ std::uint32_t Abc::method(std::uint32_t params, const Code& body, std::uint32_t 
     return index;
 }
 
-void Abc::script(std::uint32_t initMethod) {
-    scripts_.push_back(initMethod);
+void Abc::script(std::uint32_t initMethod, const std::vector<std::uint32_t>& names) {
+    scripts_.push_back({initMethod, names});
 }
 
 std::vector<std::uint8_t> Abc::bytes() const {
@@ -106,12 +124,23 @@ std::vector<std::uint8_t> Abc::bytes() const {
         out.push_back(0x16); // package namespace
         u30(name);
     }
-    u30(0); // namespace sets
-    u30(count(qnames_.size() + 1));
-    for (const auto& [ns, name] : qnames_) {
-        out.push_back(0x07); // QName
-        u30(ns);
-        u30(name);
+    u30(count(namespaceSets_.size() + 1));
+    for (const std::vector<std::uint32_t>& set : namespaceSets_) {
+        u30(count(set.size()));
+        for (const std::uint32_t ns : set) {
+            u30(ns);
+        }
+    }
+    u30(count(names_.size() + 1));
+    for (const Name& entry : names_) {
+        out.push_back(entry.kind);
+        if (entry.kind == kQName) {
+            u30(entry.nsOrSet);
+            u30(entry.name);
+        } else {
+            u30(entry.name);
+            u30(entry.nsOrSet);
+        }
     }
     u30(count(methodParams_.size()));
     for (const std::uint32_t params : methodParams_) {
@@ -126,9 +155,16 @@ std::vector<std::uint8_t> Abc::bytes() const {
     u30(0); // metadata
     u30(0); // classes
     u30(count(scripts_.size()));
-    for (const std::uint32_t init : scripts_) {
-        u30(init);
-        u30(0); // traits
+    for (const Script& script : scripts_) {
+        u30(script.init);
+        u30(count(script.names.size()));
+        for (const std::uint32_t name : script.names) {
+            u30(name);
+            out.push_back(0); // a slot
+            u30(0);           // numbered by the player
+            u30(0);           // of any type
+            u30(0);           // no value of its own: the initialiser sets it
+        }
     }
     u30(count(bodies_.size()));
     for (const Body& body : bodies_) {

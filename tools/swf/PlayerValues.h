@@ -3,7 +3,9 @@
 
 #include "tools/swf/Actions.h"
 
+#include <cstdint>
 #include <span>
+#include <vector>
 
 // What the books' player, the Flash control in a Windows desktop program on a Korean system, told a movie
 // about itself, where that is also true of this viewer. The engine answers for a Linux stand-alone player
@@ -41,5 +43,19 @@ inline constexpr const char* kScreenHeightField = "__qorv_sh";
 // one for later ones) these values: System.capabilities, System.security.sandboxType and getVersion().
 // scratch is a register the code may use.
 void givePlayerValues(Actions& a, Register holder, Register scratch);
+
+// ActionScript 3 reads the same values from flash.system.Capabilities and Security, classes of the
+// engine's own that no movie can change. The player renames an AS3 movie's references to them (in the
+// package flash.system) to these names, which the script below defines: objects with the control's values
+// and the engine's own functions and other values.
+inline constexpr const char* kAs3CapabilitiesName = "__qorv_Capabilities";
+inline constexpr const char* kAs3SecurityName = "__qorv_Security";
+// What the script asks the page (ExternalInterface.call) for the reader's screen size in pixels.
+inline constexpr const char* kAs3ScreenWidthCall = "qorv.screenWidth";
+inline constexpr const char* kAs3ScreenHeightCall = "qorv.screenHeight";
+
+// The ABC of that script, for a lazy DoABC tag ahead of the movie's own: the two objects are made the
+// first time a movie reads one of them.
+std::vector<std::uint8_t> actionScript3Values();
 
 } // namespace swf

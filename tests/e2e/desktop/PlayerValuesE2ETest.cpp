@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace desktop;
@@ -21,6 +23,41 @@ namespace {
 using swf::Actions;
 
 const QByteArray kPageVars = "&title=Values&\r\n&width=400&\r\n&height=300&\r\n";
+
+// Every System.capabilities property a book of ActionScript 2 can read, in the order the movies trace them.
+const std::vector<const char*> kCapabilities{"avHardwareDisable",
+                                             "hasAccessibility",
+                                             "hasAudio",
+                                             "hasAudioEncoder",
+                                             "hasEmbeddedVideo",
+                                             "hasIME",
+                                             "hasMP3",
+                                             "hasPrinting",
+                                             "hasScreenBroadcast",
+                                             "hasScreenPlayback",
+                                             "hasStreamingAudio",
+                                             "hasStreamingVideo",
+                                             "hasTLS",
+                                             "hasVideoEncoder",
+                                             "isDebugger",
+                                             "isEmbeddedInAcrobat",
+                                             "localFileReadDisable",
+                                             "windowlessDisable",
+                                             "manufacturer",
+                                             "os",
+                                             "playerType",
+                                             "supports32BitProcesses",
+                                             "supports64BitProcesses",
+                                             "version",
+                                             "language",
+                                             "screenResolutionX",
+                                             "screenResolutionY",
+                                             "screenDPI",
+                                             "screenColor",
+                                             "pixelAspectRatio",
+                                             "cpuArchitecture",
+                                             "maxLevelIDC",
+                                             "serverString"};
 
 // The screen of the test's X server, as xwininfo gives it.
 QString screenSize() {
@@ -47,39 +84,7 @@ std::vector<std::uint8_t> valuesMovie(int version) {
             e.push("System").getVariable().push("capabilities").getMember().push(name).getMember();
         });
     };
-    for (const char* name : {"avHardwareDisable",
-                             "hasAccessibility",
-                             "hasAudio",
-                             "hasAudioEncoder",
-                             "hasEmbeddedVideo",
-                             "hasIME",
-                             "hasMP3",
-                             "hasPrinting",
-                             "hasScreenBroadcast",
-                             "hasScreenPlayback",
-                             "hasStreamingAudio",
-                             "hasStreamingVideo",
-                             "hasTLS",
-                             "hasVideoEncoder",
-                             "isDebugger",
-                             "isEmbeddedInAcrobat",
-                             "localFileReadDisable",
-                             "windowlessDisable",
-                             "manufacturer",
-                             "os",
-                             "playerType",
-                             "supports32BitProcesses",
-                             "supports64BitProcesses",
-                             "version",
-                             "language",
-                             "screenResolutionX",
-                             "screenResolutionY",
-                             "screenDPI",
-                             "screenColor",
-                             "pixelAspectRatio",
-                             "cpuArchitecture",
-                             "maxLevelIDC",
-                             "serverString"}) {
+    for (const char* name : kCapabilities) {
         capability(name);
     }
     traceValue("sandboxType", [](Actions& e) {
@@ -96,6 +101,51 @@ std::vector<std::uint8_t> valuesMovie(int version) {
     writer.doAction(a);
     writer.showFrame();
     return writer.finish();
+}
+
+// The same values read by an ActionScript 3 book, with a name qualified by its package and with one
+// looked up in the packages a file imports (as compilers write them), and the engine's own functions and
+// constants through the same classes.
+std::vector<std::uint8_t> valuesMovie3() {
+    namespace abc = swf::abc;
+    abc::Abc a;
+    abc::Code init;
+    init.getLocal(0).pushScope();
+    const std::uint32_t trace = a.qname("", "trace");
+    const std::uint32_t qualified = a.qname("flash.system", "Capabilities");
+    const std::uint32_t imported = a.multiname("Capabilities", {"", "flash.display", "flash.system"});
+    const std::uint32_t security = a.multiname("Security", {"", "flash.system"});
+    const auto traceValue = [&](const std::string& label, const std::function<void()>& value) {
+        init.findPropStrict(trace).pushString(a.string(label + "="));
+        value();
+        init.add().callPropVoid(trace, 1);
+    };
+    bool useImported = false;
+    for (const char* name : kCapabilities) {
+        if (std::string_view(name) == "windowlessDisable") {
+            continue; // ActionScript 2 only
+        }
+        traceValue(name,
+                   [&] { init.getLex(useImported ? imported : qualified).getProperty(a.qname("", name)); });
+        useImported = !useImported;
+    }
+    traceValue("sandboxType", [&] { init.getLex(security).getProperty(a.qname("", "sandboxType")); });
+    traceValue("touchscreenType",
+               [&] { init.getLex(qualified).getProperty(a.qname("", "touchscreenType")); });
+    traceValue("hasMultiChannelAudio(AC3)", [&] {
+        init.getLex(qualified)
+            .pushString(a.string("AC3"))
+            .callProperty(a.qname("", "hasMultiChannelAudio"), 1);
+    });
+    traceValue("LOCAL_TRUSTED", [&] { init.getLex(security).getProperty(a.qname("", "LOCAL_TRUSTED")); });
+    traceValue("pageDomain", [&] { init.getLex(security).getProperty(a.qname("", "pageDomain")); });
+    init.getLex(security).pushString(a.string("*")).callPropVoid(a.qname("", "allowDomain"), 1);
+    init.findPropStrict(trace).pushString(a.string("end")).callPropVoid(trace, 1);
+    const std::uint32_t fscommand = a.qname("flash.system", "fscommand");
+    init.findPropStrict(fscommand).pushString(a.string("done")).pushString(a.string("3"));
+    init.callPropVoid(fscommand, 2).returnVoid();
+    a.script(a.method(0, init, 8, 1, 1));
+    return playerfixtures::actionScript3Movie(a);
 }
 
 // An ActionScript 2 book that reads data.txt and nothing.txt with LoadVars and child.swf with a
@@ -234,21 +284,41 @@ TEST(PlayerValuesE2E, ABookReadsWhatTheControlOnAKoreanWindowsGave) {
         "hasAudio=true",
         "end",
     };
-    // The engine keeps one set of built-in objects for books up to version 6 and one for later ones.
-    for (const int version : {5, 6, 8}) {
+    // What an ActionScript 3 book reads: the same but for what ActionScript 3 has not (windowlessDisable,
+    // $version, getVersion(), a write to a value, which its compiler refuses), and its own functions and
+    // constants of the two classes, which stay the engine's.
+    QStringList expected3;
+    for (const QString& line : expected) {
+        if (line.startsWith("$version=")) {
+            break;
+        }
+        if (!line.startsWith("windowlessDisable=")) {
+            expected3 << line;
+        }
+    }
+    expected3 << "touchscreenType=none"
+              << "hasMultiChannelAudio(AC3)=false"
+              << "LOCAL_TRUSTED=localTrusted"
+              << "pageDomain=null"
+              << "end";
+    // The engine keeps one set of built-in objects for books up to version 6 and one for later ones;
+    // version 3 stands for an ActionScript 3 book (of version 10).
+    for (const int version : {5, 6, 8, 3}) {
         SCOPED_TRACE(version);
         Shelf shelf;
         shelf.setLanguage("ko_KR.UTF-8");
-        shelf.writeBook(valuesMovie(version), kPageVars);
+        shelf.writeBook(version == 3 ? valuesMovie3() : valuesMovie(version), kPageVars);
         ASSERT_TRUE(shelf.start(mainLine("done", QString::number(version)), {"--trace"}))
             << shelf.log().toStdString();
         QStringList traced;
+        // The engine's own warnings (a function it only stands in for) go to the same log.
         for (const QString& line : shelf.lines()) {
-            if (line.startsWith("[main] ")) {
+            if (line.startsWith("[main] ") && !line.startsWith("[main] WARN ")) {
                 traced << line.mid(7);
             }
         }
         shelf.stop();
-        EXPECT_EQ(traced.join('\n').toStdString(), expected.join('\n').toStdString());
+        EXPECT_EQ(traced.join('\n').toStdString(),
+                  (version == 3 ? expected3 : expected).join('\n').toStdString());
     }
 }

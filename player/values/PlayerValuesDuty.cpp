@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "player/values/PlayerValuesDuty.h"
+
+#include "player/page/PlayerWebProfile.h"
+#include "player/values/ActionScript3Values.h"
+
+PlayerValuesDuty::PlayerValuesDuty() {
+    // Every movie the engine gets, also one read from the web or loaded by another movie.
+    static const bool filtered = [] {
+        PlayerWebProfile::instance().addMovieFilter(&playervalues::rewriteActionScript3);
+        return true;
+    }();
+    static_cast<void>(filtered);
+}
