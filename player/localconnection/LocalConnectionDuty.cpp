@@ -2,8 +2,10 @@
 #include "player/localconnection/LocalConnectionDuty.h"
 
 #include "core/DebugOutput.h"
+#include "player/localconnection/ActionScript3Connections.h"
 #include "player/localconnection/ConnectionRegistry.h"
 #include "player/page/PlayerProtocol.h"
+#include "player/page/PlayerWebProfile.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -38,6 +40,12 @@ void tellStatus(const localconnection::Status& status) {
 } // namespace
 
 LocalConnectionDuty::LocalConnectionDuty(PlayerPageAccess& player) : player_(player), window_(nextWindow()) {
+    // ActionScript 3 movies get the relay's LocalConnection, also one read from the web.
+    static const bool filtered = [] {
+        PlayerWebProfile::instance().addMovieFilter(&localconnection::rewriteActionScript3);
+        return true;
+    }();
+    static_cast<void>(filtered);
     players().insert(window_, &player);
     player.addEndpoint(QLatin1String(localConnectionPath),
                        [this](QWebEngineUrlRequestJob* job) { connect(job); });

@@ -3,6 +3,9 @@
 
 #include "tools/swf/Actions.h"
 
+#include <cstdint>
+#include <vector>
+
 // LocalConnection between the windows of a book. The engine joins connections only inside one player, and
 // every window is a player of its own, so the page carries what the engine cannot: the bootstrap gives
 // LocalConnection.prototype (in each of the engine's two sets of built-in objects) a connect, send and
@@ -31,5 +34,15 @@ void makeRelayRegistry(Actions& a, Register registry);
 void relayLocalConnections(Actions& a, Register registry, Register scratch);
 // Registers kRelayDeliverCallback and kRelayStatusCallback with ExternalInterface.
 void addRelayCallbacks(Actions& a);
+
+// ActionScript 3's LocalConnection is the engine's own class: the player renames an AS3 movie's references
+// to flash.net.LocalConnection to this name in the same package, a subclass the script below defines. Its
+// connect, send and close ask the page as the AS2 ones do; a connect of a name another window has throws
+// as Flash's did when the name was taken (ArgumentError 2082), and the status of a send to another window
+// comes as a StatusEvent ("status" or "error"). The script registers the two callbacks when it first runs.
+inline constexpr const char* kAs3LocalConnectionName = "__qorv_LocalConnection";
+
+// The ABC of that script, for a lazy DoABC tag ahead of the movie's own.
+std::vector<std::uint8_t> actionScript3Relay();
 
 } // namespace swf

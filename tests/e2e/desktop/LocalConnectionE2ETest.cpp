@@ -3,11 +3,14 @@
 // program, and a quiz pop-up reported its score to the page that opened it. Here every window is a player
 // of its own, and the viewer carries the calls between them.
 #include "Desktop.h"
+#include "PlayerFixtures.h"
+#include "tools/swf/Abc.h"
 #include "tools/swf/SwfWriter.h"
 #include "unit/fakes/EventLoopWait.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +97,77 @@ void sendAll(Actions& a, const std::string& variable, const std::string& name, c
         .push("send")
         .callMethod()
         .pop();
+}
+
+// An ActionScript 3 pop-up (as a compiler writes it, naming flash.net.LocalConnection):
+//   var lc = new LocalConnection(); lc.client = {fromMain: report "popupGot", closeNow: close the pop-up};
+//   lc.connect("Quiz3"); fscommand("popupConnect", "true");
+//   var out = new LocalConnection(); out.addEventListener("status", report "popupStatus" e.level);
+//   out.send("_main", "fromPopup", "점수 한글", 42, [1, "둘", true], {word: "낱말", count: 3});
+//   var lost = ...; report "unknownStatus"; lost.send("nobody", "x");
+//   fscommand("taken", "trying"); new LocalConnection().connect("_main"); fscommand("taken", "connected");
+std::vector<std::uint8_t> actionScript3PopUp() {
+    namespace abc = swf::abc;
+    abc::Abc a;
+    const auto pub = [&a](const char* name) { return a.qname("", name); };
+    const std::uint32_t connection = a.qname("flash.net", "LocalConnection");
+    const std::uint32_t fscommand = a.qname("flash.system", "fscommand");
+    const auto command = [&](abc::Code& c, const char* name, const std::function<void()>& value) {
+        c.findPropStrict(fscommand).pushString(a.string(name));
+        value();
+        c.callPropVoid(fscommand, 2);
+    };
+    abc::Code got;
+    got.getLocal(0).pushScope();
+    command(got, "popupGot", [&] {
+        got.getLocal(1).pushString(a.string("|")).add().getLocal(2).add().pushString(a.string("|")).add();
+        got.getLocal(3).pushString(a.string(",")).callProperty(pub("join"), 1).add();
+        got.pushString(a.string("|")).add().getLocal(4).getProperty(pub("word")).add();
+        got.getLocal(4).getProperty(pub("count")).add();
+    });
+    got.returnVoid();
+    abc::Code closeNow;
+    closeNow.getLocal(0).pushScope();
+    command(closeNow, "function", [&] { closeNow.pushString(a.string("function_close")); });
+    closeNow.returnVoid();
+    const auto statusReporter = [&](const char* name) {
+        abc::Code c;
+        c.getLocal(0).pushScope();
+        command(c, name, [&] { c.getLocal(1).getProperty(pub("level")); });
+        c.returnVoid();
+        return a.method(1, c, 8, 2);
+    };
+    const auto newConnection = [&](abc::Code& c, std::uint32_t local) {
+        c.findPropStrict(connection).constructProp(connection, 0).setLocal(local);
+    };
+
+    abc::Code init;
+    init.getLocal(0).pushScope();
+    newConnection(init, 1);
+    init.getLocal(1).pushString(a.string("fromMain")).newFunction(a.method(4, got, 16, 5));
+    init.pushString(a.string("closeNow")).newFunction(a.method(0, closeNow, 8, 1)).newObject(2);
+    init.setProperty(pub("client"));
+    init.getLocal(1).pushString(a.string("Quiz3")).callPropVoid(pub("connect"), 1);
+    command(init, "popupConnect", [&] { init.pushString(a.string("true")); });
+    newConnection(init, 2);
+    init.getLocal(2).pushString(a.string("status")).newFunction(statusReporter("popupStatus"));
+    init.callPropVoid(pub("addEventListener"), 2);
+    init.getLocal(2).pushString(a.string("_main")).pushString(a.string("fromPopup"));
+    init.pushString(a.string("점수 한글")).pushByte(42);
+    init.pushByte(1).pushString(a.string("둘")).pushTrue().newArray(3);
+    init.pushString(a.string("word")).pushString(a.string("낱말")).pushString(a.string("count")).pushByte(3);
+    init.newObject(2).callPropVoid(pub("send"), 6);
+    newConnection(init, 3);
+    init.getLocal(3).pushString(a.string("status")).newFunction(statusReporter("unknownStatus"));
+    init.callPropVoid(pub("addEventListener"), 2);
+    init.getLocal(3).pushString(a.string("nobody")).pushString(a.string("x")).callPropVoid(pub("send"), 2);
+    command(init, "taken", [&] { init.pushString(a.string("trying")); });
+    newConnection(init, 4);
+    init.getLocal(4).pushString(a.string("_main")).callPropVoid(pub("connect"), 1);
+    command(init, "taken", [&] { init.pushString(a.string("connected")); });
+    init.returnVoid();
+    a.script(a.method(0, init, 16, 5));
+    return playerfixtures::actionScript3Movie(a);
 }
 
 } // namespace
@@ -226,5 +300,62 @@ TEST(LocalConnectionE2E, AFloodOfSendsIsBounded) {
     EXPECT_TRUE(shelf.waitLine(mainLine("received", QString::number(delivered))))
         << shelf.log().toStdString();
     ASSERT_FALSE(shelf.finished(0));
+    shelf.stop();
+}
+
+// The same between an ActionScript 3 pop-up and an ActionScript 2 main movie: each way with a Korean
+// string, a number, an array and an object, its StatusEvent "status"; "error" for a name nobody connected;
+// a connect of the main movie's name throws as Flash's did (the trace shows the error the movie did not
+// catch); the pop-up's name ends with it.
+TEST(LocalConnectionE2E, AnActionScript3PopUpTalksToItsMainMovie) {
+    Actions mainFirst;
+    newConnection(mainFirst, "back");
+    reportStatus(mainFirst, "back", "mainStatus");
+    newConnection(mainFirst, "main");
+    Actions answer;
+    sendAll(answer, "back", "quiz3", "fromMain", "페이지 일곱", 7);
+    answer.push({"closeNow", "quiz3", 2, "_root.back"}).getVariable().push("send").callMethod().pop();
+    receiver(mainFirst, "main", "fromPopup", "got", {"word", "count"}, answer);
+    reportConnect(mainFirst, "main", "_main", "mainConnect");
+    mainFirst.fscommand("function", "PopUpForm@@@popup.swf@@@@@@50@@@Quiz3");
+    Actions mainSecond;
+    newConnection(mainSecond, "gone");
+    reportStatus(mainSecond, "gone", "goneStatus");
+    mainSecond.push({"x", "fromMain", "quiz3", 3, "_root.gone"})
+        .getVariable()
+        .push("send")
+        .callMethod()
+        .pop();
+    newConnection(mainSecond, "again");
+    reportConnect(mainSecond, "again", "QUIZ3", "quizFree");
+    Actions next;
+    next.nextFrame();
+
+    Shelf shelf;
+    shelf.writeBook(clickMovie({mainFirst, mainSecond}, next),
+                    "&title=Quiz Book&\r\n&width=400&\r\n&height=300&\r\n");
+    shelf.writeMovie("popup.swf", actionScript3PopUp());
+    ASSERT_TRUE(shelf.start(mainLine("mainConnect", "true"), {"--trace"})) << shelf.log().toStdString();
+    for (const auto& [command, args] : std::vector<std::pair<QString, QString>>{
+             {"popupConnect", "true"},
+             {"unknownStatus", "error"},
+             {"popupStatus", "status"},
+             {"popupGot", "페이지 일곱|7|1,둘,true|낱말3"},
+         }) {
+        EXPECT_TRUE(shelf.waitLine(childLine(command, args), kStartMs)) << shelf.log().toStdString();
+    }
+    EXPECT_TRUE(shelf.waitLine(mainLine("got", "점수 한글|42|1,둘,true|낱말3"))) << shelf.log().toStdString();
+    EXPECT_TRUE(shelf.waitLine(mainLine("mainStatus", "status"))) << shelf.log().toStdString();
+    EXPECT_TRUE(shelf.waitLine(childLine("taken", "trying"))) << shelf.log().toStdString();
+    EXPECT_TRUE(testwait::waitFor([&] { return shelf.log().contains("Error #2082"); }, kStepMs))
+        << shelf.log().toStdString();
+    EXPECT_FALSE(shelf.log().contains(childLine("taken", "connected"))) << shelf.log().toStdString();
+
+    // The main movie's answer ends with a call that closes the pop-up.
+    ASSERT_TRUE(testwait::waitFor([&] { return shelf.shownWindow("Quiz3").isEmpty(); }, kStepMs))
+        << shelf.log().toStdString();
+    Shelf::click(shelf.window("Quiz Book"));
+    EXPECT_TRUE(shelf.waitLine(mainLine("goneStatus", "error"))) << shelf.log().toStdString();
+    EXPECT_TRUE(shelf.waitLine(mainLine("quizFree", "true"))) << shelf.log().toStdString();
     shelf.stop();
 }

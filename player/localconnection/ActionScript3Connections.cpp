@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "player/localconnection/ActionScript3Connections.h"
+
+#include "player/movie/AbcNames.h"
+#include "tools/swf/LocalConnectionRelay.h"
+
+#include <array>
+
+namespace localconnection {
+
+bool rewriteActionScript3(QByteArray& movie) {
+    static const std::array<movie::ClassRename, 1> renames{{
+        {"flash.net", "LocalConnection", swf::kAs3LocalConnectionName},
+    }};
+    static const QByteArray relay = [] {
+        const std::vector<std::uint8_t> abc = swf::actionScript3Relay();
+        return QByteArray(reinterpret_cast<const char*>(abc.data()), static_cast<qsizetype>(abc.size()));
+    }();
+    return movie::renameClasses(movie, renames, relay);
+}
+
+} // namespace localconnection
