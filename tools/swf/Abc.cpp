@@ -126,6 +126,7 @@ std::uint32_t Abc::qname(std::string_view package, std::string_view name) {
 
 std::uint32_t Abc::namespaceSet(const std::vector<std::string_view>& packages) {
     std::vector<std::uint32_t> set;
+    set.reserve(packages.size());
     for (const std::string_view package : packages) {
         set.push_back(packageNamespace(package));
     }
