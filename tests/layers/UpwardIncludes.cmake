@@ -17,6 +17,7 @@ set(rows
     "player/print/PrintDuty.cpp|player/links/LinkDuty.h|refused"
     "player/print/PrintActions.cpp|player/storage/SolFile.h|refused"
     "player/webreads/NetworkReads.cpp|player/print/PrintActions.h|refused"
+    "player/values/ActionScript3Values.cpp|player/localconnection/ActionScript3Connections.h|refused"
     "player/movie/MovieFile.cpp|player/page/ServedFiles.h|refused"
     "platform/linux/LinuxShell.cpp|services/files/FileExport.h|refused"
     "player/RufflePlayer.cpp|widgets/QtDialogs.h|refused"
@@ -31,6 +32,7 @@ set(rows
     "commands/CommandQueue.cpp|book/IniFile.h|allowed"
     "player/print/PrintDuty.cpp|player/page/PlayerWebProfile.h|allowed"
     "player/page/ServedFiles.cpp|player/movie/MovieFile.h|allowed"
+    "player/values/ActionScript3Values.cpp|player/movie/AbcNames.h|allowed"
     "player/RufflePlayer.cpp|player/print/PrintDuty.h|allowed"
     "popup/QORVViewerChildFormunit.cpp|commands/MainDispatch.h|allowed"
     "app/StartUp.cpp|popup/QORVViewerChildFormunit.h|allowed")
