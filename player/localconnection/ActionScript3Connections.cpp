@@ -12,11 +12,8 @@ bool rewriteActionScript3(QByteArray& movie) {
     static const std::array<movie::ClassRename, 1> renames{{
         {"flash.net", "LocalConnection", swf::kAs3LocalConnectionName},
     }};
-    static const QByteArray relay = [] {
-        const std::vector<std::uint8_t> abc = swf::actionScript3Relay();
-        return QByteArray(reinterpret_cast<const char*>(abc.data()), static_cast<qsizetype>(abc.size()));
-    }();
-    return movie::renameClasses(movie, renames, relay);
+    static const std::vector<std::uint8_t> relay = swf::actionScript3Relay();
+    return movie::renameClasses(movie, renames, QByteArrayView(relay));
 }
 
 } // namespace localconnection

@@ -13,11 +13,8 @@ bool rewriteActionScript3(QByteArray& movie) {
         {"flash.system", "Capabilities", swf::kAs3CapabilitiesName},
         {"flash.system", "Security", swf::kAs3SecurityName},
     }};
-    static const QByteArray prelude = [] {
-        const std::vector<std::uint8_t> abc = swf::actionScript3Values();
-        return QByteArray(reinterpret_cast<const char*>(abc.data()), static_cast<qsizetype>(abc.size()));
-    }();
-    return movie::renameClasses(movie, renames, prelude);
+    static const std::vector<std::uint8_t> prelude = swf::actionScript3Values();
+    return movie::renameClasses(movie, renames, QByteArrayView(prelude));
 }
 
 } // namespace playervalues
