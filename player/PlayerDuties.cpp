@@ -6,6 +6,7 @@
 #include "player/menu/MenuDuty.h"
 #include "player/print/PrintDuty.h"
 #include "player/storage/SharedObjectsDuty.h"
+#include "player/video/VideoDuty.h"
 #include "player/webreads/WebReadsDuty.h"
 
 std::vector<std::unique_ptr<PlayerDuty>> makePlayerDuties(PlayerPageAccess& player) {
@@ -16,5 +17,6 @@ std::vector<std::unique_ptr<PlayerDuty>> makePlayerDuties(PlayerPageAccess& play
     duties.push_back(std::make_unique<SharedObjectsDuty>(player));
     duties.push_back(std::make_unique<MenuDuty>());
     duties.push_back(std::make_unique<InputMethodDuty>(player));
+    duties.push_back(std::make_unique<VideoDuty>(player));
     return duties;
 }
