@@ -6,7 +6,7 @@
 
 void VideoDuty::message(const QString& kind, const QJsonArray& args) {
     if (kind == QLatin1String("unplayable")) {
-        player_.debug().line(QStringLiteral("[RufflePlayer] video not played (the engine plays no MP4 or F4V "
+        player_.debug().line(QStringLiteral("[RufflePlayer] video not played (the engine plays only FLV "
                                             "through NetStream): %1")
                                  .arg(playerprotocol::forLog(args.at(0).toString())));
     }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A video the engine cannot play (MP4 or F4V through NetStream): Ruffle hands its address to a video
-// element of the browser, in a pop-up over the whole stage. Here that pop-up would hide the book, and its
-// element could not load the book's file (a page of the player's own address may not read local files
-// into media; the engine would take that refusal for a link to open). So the element never gets the
-// address, the pop-up never shows, and the host is told once for each file a movie plays this way; the
-// movie plays on, without the video.
+// A video the engine cannot play (a file played through NetStream that is not FLV: MP4 or F4V): Ruffle
+// hands its address to a video element of the browser, in a pop-up over the whole stage. Here that pop-up
+// would hide the book, and its element could not load the book's file (a page of the player's own address
+// may not read local files into media), a refusal the engine would take for a link to open. So the
+// element never gets the address, the pop-up never shows, and the host is told once for each file a movie
+// plays this way; the movie plays on, without the video.
 "use strict";
 
 (() => {

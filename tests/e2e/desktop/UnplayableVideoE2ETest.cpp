@@ -18,7 +18,7 @@ namespace {
 const QString kClip = QStringLiteral(QORV_SOURCE_DIR "/tests/e2e/desktop/ruffle-video/netstream-mp4/hsv.mp4");
 const QByteArray kPageVars = "&title=MP4&\r\n&width=400&\r\n&height=300&\r\n";
 const QString kNotPlayed =
-    QStringLiteral("[RufflePlayer] video not played (the engine plays no MP4 or F4V through NetStream): ");
+    QStringLiteral("[RufflePlayer] video not played (the engine plays only FLV through NetStream): ");
 
 // <stream> = new NetStream(nc); <stream>.play(file);
 void playStream(swf::Actions& a, const std::string& stream, const std::string& file) {

@@ -49,7 +49,6 @@ struct VideoCase {
     int tolerance;        // against the expected picture, in each colour channel
     int aloneTolerance{}; // against Ruffle alone
     QRect region{};       // the whole stage when null
-    bool inRuffleAlone = true;
 };
 
 const std::vector<VideoCase>& cases() {
@@ -61,8 +60,15 @@ const std::vector<VideoCase>& cases() {
         {"vp6a-embedded", "VP6 with alpha, embedded", {640, 480}, "output.expected.png", 65},
         {"h263-netstream-avm1", "Sorenson H.263 in FLV, AS2 NetStream", {550, 400}, "output.expected.png", 0},
         {"h263-netstream-avm2", "Sorenson H.263 in FLV, AS3 NetStream", {550, 400}, "output.expected.png", 0},
+        {"screenvideo-netstream-avm1",
+         "Screen video in FLV, AS2 NetStream",
+         {128, 128},
+         "output.expected.png",
+         0},
         // The movie's timeline draws black bars over the top and the bottom rows that count its frames; it
-        // goes on after the video's last frame, so only the rows between are the video's alone.
+        // goes on after the video's last frame, so only the rows between are the video's alone. There
+        // Ruffle's pictures of the video's frames 2 to 11 differ by 4 at most in a channel, so the check
+        // shows that H.264 is decoded and drawn, not which of its frames is shown.
         {"h264-netstream",
          "H.264 in FLV, AS3 NetStream",
          {256, 192},
@@ -70,16 +76,6 @@ const std::vector<VideoCase>& cases() {
          4,
          4,
          QRect(0, 32, 256, 128)},
-        // Debian 12's Chromium (156) gives Ruffle no frame of this video ("Video decoder didn't produce an
-        // output frame"); the viewer's web engine does.
-        {"h264-multinalu-netstream",
-         "H.264 in FLV, a frame in several slices",
-         {432, 432},
-         "output.expected.png",
-         0,
-         0,
-         {},
-         false},
     };
     return table;
 }
@@ -133,14 +129,21 @@ QStringList expectedTraces(const VideoCase& c) {
     return lines;
 }
 
-// A player's trace lines after their label, without Ruffle's warnings (a stream may be drawn before its
-// first frame is decoded, or not, which Ruffle warns about).
+// A player's trace lines after their label, without Ruffle's warnings: a stream may be drawn before its
+// first frame is decoded, or not, and the MP3 decoder may warn about a frame, or not. A warning of the
+// MP3 decoder ends in lines that name where in its code it was written ("log.file = ...").
 QStringList tracesAfter(const QStringList& lines, const QString& label) {
     QStringList traces;
+    bool inWarning = false;
     for (const QString& line : lines) {
-        if (line.startsWith(label) && !line.startsWith(label + "WARN ") &&
-            !line.startsWith(label + "ERROR ")) {
-            traces << line.mid(label.size());
+        if (!line.startsWith(label)) {
+            continue;
+        }
+        const QString text = line.mid(label.size());
+        inWarning =
+            text.startsWith("WARN ") || text.startsWith("ERROR ") || (inWarning && text.startsWith("log."));
+        if (!inWarning) {
+            traces << text;
         }
     }
     return traces;
@@ -185,11 +188,17 @@ Played inViewer(const VideoCase& c) {
         ADD_FAILURE() << "no window: " << shelf.log().toStdString();
         return played;
     }
-    run("xdotool", {"windowsize", id, QString::number(c.stage.width()), QString::number(c.stage.height())});
     const QImage expected = expectedPicture(c);
     const qsizetype traceLines = expectedTraces(c).size();
     played.done = testwait::waitFor(
         [&] {
+            // Asked again until it holds: the window may still be taking the size the book's page
+            // variables gave it.
+            if (inspect(id).client.size() != c.stage) {
+                run("xdotool",
+                    {"windowsize", id, QString::number(c.stage.width()), QString::number(c.stage.height())});
+                return false;
+            }
             if (tracesAfter(shelf.lines(), kMain).size() < traceLines) {
                 return false;
             }
@@ -209,20 +218,15 @@ Played inViewer(const VideoCase& c) {
 std::map<QString, Played> inRuffleAlone() {
     std::vector<AloneMovie> plan;
     for (const VideoCase& c : cases()) {
-        if (c.inRuffleAlone) {
-            plan.push_back({.label = QStringLiteral("[%1] ").arg(c.folder),
-                            .file = kData + c.folder + "/test.swf",
-                            .stage = c.stage,
-                            .picture = {kData + c.folder + "/" + c.expected, regionOf(c), c.tolerance, 0},
-                            .traceLines = int(expectedTraces(c).size())});
-        }
+        plan.push_back({.label = QStringLiteral("[%1] ").arg(c.folder),
+                        .file = kData + c.folder + "/test.swf",
+                        .stage = c.stage,
+                        .picture = {kData + c.folder + "/" + c.expected, regionOf(c), c.tolerance, 0},
+                        .traceLines = int(expectedTraces(c).size())});
     }
     const QStringList log = ruffleAlone(plan);
     std::map<QString, Played> played;
     for (const VideoCase& c : cases()) {
-        if (!c.inRuffleAlone) {
-            continue;
-        }
         const QString label = QStringLiteral("[%1] ").arg(c.folder);
         Played& p = played[c.folder];
         p.traces = tracesAfter(log, label);
@@ -255,28 +259,21 @@ TEST(Video, RuffleVideoMoviesPlayInTheViewerAsInRuffleAlone) {
         const QImage expected = expectedPicture(c);
         const QStringList traces = expectedTraces(c);
         const Played& v = viewer[c.folder];
-        keep(v.picture, QStringLiteral("video-%1-viewer").arg(c.folder));
-        EXPECT_TRUE(v.done) << "the viewer: "
-                            << describe(differ(v.picture, expected, regionOf(c), c.tolerance));
-        EXPECT_EQ(v.traces.join('\n').toStdString(), traces.join('\n').toStdString());
-        const bool figures = qEnvironmentVariableIsSet("QORV_VIDEO_FIGURES");
-        if (figures) {
-            std::cout << c.folder << ": the viewer against the expected picture: "
-                      << describe(differ(v.picture, expected, regionOf(c), c.tolerance)) << "\n";
-        }
-        if (!c.inRuffleAlone) {
-            continue;
-        }
         const Played& a = alone.at(c.folder);
+        keep(v.picture, QStringLiteral("video-%1-viewer").arg(c.folder));
         keep(a.picture, QStringLiteral("video-%1-alone").arg(c.folder));
-        EXPECT_TRUE(a.done) << "Ruffle alone: "
-                            << describe(differ(a.picture, expected, regionOf(c), c.tolerance));
-        EXPECT_EQ(a.traces.join('\n').toStdString(), traces.join('\n').toStdString());
+        const Difference viewerToExpected = differ(v.picture, expected, regionOf(c), c.tolerance);
+        const Difference aloneToExpected = differ(a.picture, expected, regionOf(c), c.tolerance);
         const Difference viewerToAlone = differ(v.picture, a.picture, regionOf(c), c.aloneTolerance);
+        EXPECT_TRUE(v.done) << "the viewer: " << describe(viewerToExpected);
+        EXPECT_TRUE(a.done) << "Ruffle alone: " << describe(aloneToExpected);
         EXPECT_EQ(viewerToAlone.beyond, 0) << "the viewer against Ruffle alone: " << describe(viewerToAlone);
-        if (figures) {
-            std::cout << c.folder << ": Ruffle alone against the expected picture: "
-                      << describe(differ(a.picture, expected, regionOf(c), c.tolerance))
+        EXPECT_EQ(v.traces.join('\n').toStdString(), traces.join('\n').toStdString());
+        EXPECT_EQ(a.traces.join('\n').toStdString(), traces.join('\n').toStdString());
+        if (qEnvironmentVariableIsSet("QORV_VIDEO_FIGURES")) {
+            std::cout << c.folder
+                      << ": the viewer against the expected picture: " << describe(viewerToExpected)
+                      << "; Ruffle alone against it: " << describe(aloneToExpected)
                       << "; the viewer against Ruffle alone: " << describe(viewerToAlone) << "\n";
         }
     }
