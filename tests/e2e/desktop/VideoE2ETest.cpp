@@ -34,8 +34,9 @@ const QString kData = QStringLiteral(QORV_SOURCE_DIR "/tests/e2e/desktop/ruffle-
 const QString kMain = QStringLiteral("[main] ");
 const QString kTitle = QStringLiteral("Video");
 // The longest movie's video lasts 6 s; a player that has not shown its last picture long after that will
-// not show it.
-constexpr int kPlayMs = 30000;
+// not show it (Ruffle alone waits as long, ruffle-alone.js). Were every movie to fail, both waits together
+// stay within the test's time limit.
+constexpr int kPlayMs = 20000;
 
 // Ruffle's expected pictures were drawn by its wgpu test renderer; both players here draw with its
 // canvas renderer. The tolerances are the largest channel differences measured here (docs/testing.md).

@@ -12,7 +12,7 @@
 // An entry with a picture ({expected, region: [x, y, width, height], tolerance, outliers}, its movie's
 // size in width and height, and the number of lines it traces in traceLines) is done once they have
 // come and the player's canvas matches the expected picture in the region: each colour channel within
-// the tolerance but for at most that many pixels. Then (or when the time is up) the canvas goes into the
+// the tolerance but for at most that many pixels. Then (or when 20 s are up) the canvas goes into the
 // log as "picture <label> <PNG data URL>".
 "use strict";
 
@@ -100,7 +100,7 @@ async function watchPicture(entry, element, traced, finish) {
         const canvas = element.shadowRoot && element.shadowRoot.querySelector("canvas");
         const done = canvas && traced.length >= (entry.traceLines || 0) &&
             matches(canvas, expected, entry.picture);
-        if (done || Date.now() - started > 30000) {
+        if (done || Date.now() - started > 20000) {
             if (!done) log(entry.label + " timed out");
             log("picture " + entry.label + " " + (canvas ? canvas.toDataURL("image/png") : ""));
             finish();
