@@ -7,6 +7,7 @@
 // shows, and trace what the movie traces in Ruffle's own tests.
 #include "Desktop.h"
 #include "RuffleAlone.h"
+#include "tools/swf/SwfWriter.h"
 #include "unit/fakes/EventLoopWait.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -38,6 +40,34 @@ const QString kTitle = QStringLiteral("Video");
 // stay within the test's time limit.
 constexpr int kPlayMs = 20000;
 
+// Ruffle has no test of VP6 through NetStream: this movie plays the frame of its embedded VP6 test
+// (vp6-netstream/vp6.flv) into a video object over the whole stage, as its embedded test shows it, and
+// traces the end of the stream.
+std::vector<std::uint8_t> vp6StreamMovie() {
+    swf::SwfWriter writer(swf::Stage{640, 480, 25.0, 8});
+    constexpr std::uint16_t kVideo = 1; // the only character
+    // DefineVideoStream: id, no frames of its own, 640 x 480, no deblocking or smoothing, no codec
+    writer.tag(60, {kVideo, 0, 0, 0, 0x80, 0x02, 0xE0, 0x01, 0, 0});
+    writer.placeObject({.depth = 1, .characterId = kVideo, .matrix = {}, .name = "v"});
+    swf::Actions a;
+    a.push("nc").push({0, "NetConnection"}).newObject().setVariable();
+    a.push({swf::Null{}, 1, "nc"}).getVariable().push("connect").callMethod().pop();
+    a.push("ns").push("nc").getVariable().push({1, "NetStream"}).newObject().setVariable();
+    swf::Actions onStatus;
+    const swf::Label other = onStatus.newLabel();
+    onStatus.push("info").getVariable().push("code").getMember().push("NetStream.Play.Stop").equals2();
+    onStatus.not_().if_(other).push("NetStream.Play.Stop").trace().bind(other);
+    a.push("ns").getVariable().push("onStatus");
+    a.defineFunction("", {"info"}, onStatus);
+    a.setMember();
+    a.push("ns").getVariable().push({1, "v"}).getVariable().push("attachVideo").callMethod().pop();
+    a.push({"vp6.flv", 1, "ns"}).getVariable().push("play").callMethod().pop();
+    a.stop();
+    writer.doAction(a);
+    writer.showFrame();
+    return writer.finish();
+}
+
 // Ruffle's expected pictures were drawn by its wgpu test renderer; both players here draw with its
 // canvas renderer. The tolerances are the largest channel differences measured here (docs/testing.md).
 // The engine decodes H.263 and VP6 itself, so a player of the same build draws the same pixels; H.264 is
@@ -47,9 +77,10 @@ struct VideoCase {
     const char* what;
     QSize stage;
     const char* expected;
-    int tolerance;        // against the expected picture, in each colour channel
-    int aloneTolerance{}; // against Ruffle alone
-    QRect region{};       // the whole stage when null
+    int tolerance;                                  // against the expected picture, in each colour channel
+    int aloneTolerance{};                           // against Ruffle alone
+    QRect region{};                                 // the whole stage when null
+    std::vector<std::uint8_t> (*movie)() = nullptr; // the folder's test.swf when null
 };
 
 const std::vector<VideoCase>& cases() {
@@ -59,6 +90,14 @@ const std::vector<VideoCase>& cases() {
         // The canvas renderer lays the video's alpha over the stage otherwise than Ruffle's test renderer:
         // 65 at most in a channel, in both players alike.
         {"vp6a-embedded", "VP6 with alpha, embedded", {640, 480}, "output.expected.png", 65},
+        {"vp6-netstream",
+         "VP6 in FLV, AS2 NetStream",
+         {640, 480},
+         "../vp6-embedded/output.expected.png",
+         0,
+         0,
+         {},
+         vp6StreamMovie},
         {"h263-netstream-avm1", "Sorenson H.263 in FLV, AS2 NetStream", {550, 400}, "output.expected.png", 0},
         {"h263-netstream-avm2", "Sorenson H.263 in FLV, AS3 NetStream", {550, 400}, "output.expected.png", 0},
         {"screenvideo-netstream-avm1",
@@ -115,6 +154,23 @@ std::string describe(const Difference& d) {
            " pixels beyond the tolerance";
 }
 
+QByteArray movieOf(const VideoCase& c) {
+    if (!c.movie) {
+        return Shelf::readFile(kData + c.folder + "/test.swf");
+    }
+    const std::vector<std::uint8_t> bytes = c.movie();
+    return {reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())};
+}
+
+// The case's movie and the FLV files it plays, in a folder.
+void copyMovie(const VideoCase& c, const QString& folder, const QString& movieName) {
+    const QString from = kData + c.folder;
+    for (const QString& name : QDir(from).entryList({"*.flv"}, QDir::Files)) {
+        QFile::copy(from + "/" + name, folder + "/" + name);
+    }
+    Shelf::writeFile(folder + "/" + movieName, movieOf(c));
+}
+
 QImage expectedPicture(const VideoCase& c) {
     return QImage(kData + c.folder + "/" + c.expected).convertToFormat(QImage::Format_RGB32);
 }
@@ -168,11 +224,7 @@ struct Played {
 // draws it unscaled: the window's picture once it has traced its lines and shows the expected picture.
 Played inViewer(const VideoCase& c) {
     Shelf shelf;
-    const QString from = kData + c.folder;
-    for (const QString& name : QDir(from).entryList({"*.flv"}, QDir::Files)) {
-        QFile::copy(from + "/" + name, shelf.app() + "/" + name);
-    }
-    Shelf::writeFile(shelf.app() + "/QORVViewer.swf", Shelf::readFile(from + "/test.swf"));
+    copyMovie(c, shelf.app(), QStringLiteral("QORVViewer.swf"));
     Shelf::writeFile(shelf.app() + "/QORVViewer_Page_img/Page_var.txt",
                      QStringLiteral("&title=%1&\r\n&width=%2&\r\n&height=%3&\r\n")
                          .arg(kTitle)
@@ -217,10 +269,13 @@ Played inViewer(const VideoCase& c) {
 }
 
 std::map<QString, Played> inRuffleAlone() {
+    QTemporaryDir movies;
     std::vector<AloneMovie> plan;
     for (const VideoCase& c : cases()) {
+        QDir().mkpath(movies.filePath(c.folder));
+        copyMovie(c, movies.filePath(c.folder), QStringLiteral("test.swf"));
         plan.push_back({.label = QStringLiteral("[%1] ").arg(c.folder),
-                        .file = kData + c.folder + "/test.swf",
+                        .file = movies.filePath(c.folder) + "/test.swf",
                         .stage = c.stage,
                         .picture = {kData + c.folder + "/" + c.expected, regionOf(c), c.tolerance, 0},
                         .traceLines = int(expectedTraces(c).size())});
