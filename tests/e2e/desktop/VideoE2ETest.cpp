@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <vector>
 
 using namespace desktop;
@@ -41,10 +42,11 @@ const QString kTitle = QStringLiteral("Video");
 constexpr int kPlayMs = 20000;
 
 // Ruffle has no test of VP6 through NetStream: this movie plays the frame of its embedded VP6 test
-// (vp6-netstream/vp6.flv) into a video object over the whole stage, as its embedded test shows it, and
-// traces the end of the stream.
-std::vector<std::uint8_t> vp6StreamMovie() {
+// (vp6-netstream/vp6.flv, or vp6a-netstream/vp6a.flv with alpha) into a video object over the whole
+// stage, on the embedded test's background, as that test shows it, and traces the end of the stream.
+std::vector<std::uint8_t> streamMovie(const std::string& file, std::uint32_t background) {
     swf::SwfWriter writer(swf::Stage{640, 480, 25.0, 8});
+    writer.setBackgroundColor(swf::Color::rgb(background));
     constexpr std::uint16_t kVideo = 1; // the only character
     // DefineVideoStream: id, no frames of its own, 640 x 480, no deblocking or smoothing, no codec
     writer.tag(60, {kVideo, 0, 0, 0, 0x80, 0x02, 0xE0, 0x01, 0, 0});
@@ -61,11 +63,19 @@ std::vector<std::uint8_t> vp6StreamMovie() {
     a.defineFunction("", {"info"}, onStatus);
     a.setMember();
     a.push("ns").getVariable().push({1, "v"}).getVariable().push("attachVideo").callMethod().pop();
-    a.push({"vp6.flv", 1, "ns"}).getVariable().push("play").callMethod().pop();
+    a.push({file, 1, "ns"}).getVariable().push("play").callMethod().pop();
     a.stop();
     writer.doAction(a);
     writer.showFrame();
     return writer.finish();
+}
+
+std::vector<std::uint8_t> vp6StreamMovie() {
+    return streamMovie("vp6.flv", 0xFFFFFF);
+}
+
+std::vector<std::uint8_t> vp6AlphaStreamMovie() {
+    return streamMovie("vp6a.flv", 0xFF6699);
 }
 
 // Ruffle's expected pictures were drawn by its wgpu test renderer; both players here draw with its
@@ -98,6 +108,14 @@ const std::vector<VideoCase>& cases() {
          0,
          {},
          vp6StreamMovie},
+        {"vp6a-netstream",
+         "VP6 with alpha in FLV, AS2 NetStream",
+         {640, 480},
+         "../vp6a-embedded/output.expected.png",
+         65,
+         0,
+         {},
+         vp6AlphaStreamMovie},
         {"h263-netstream-avm1", "Sorenson H.263 in FLV, AS2 NetStream", {550, 400}, "output.expected.png", 0},
         {"h263-netstream-avm2", "Sorenson H.263 in FLV, AS3 NetStream", {550, 400}, "output.expected.png", 0},
         {"screenvideo-netstream-avm1",
