@@ -3,6 +3,7 @@
 
 #include "player/ime/InputMethodDuty.h"
 #include "player/links/LinkDuty.h"
+#include "player/localconnection/LocalConnectionDuty.h"
 #include "player/menu/MenuDuty.h"
 #include "player/print/PrintDuty.h"
 #include "player/storage/SharedObjectsDuty.h"
@@ -17,6 +18,7 @@ std::vector<std::unique_ptr<PlayerDuty>> makePlayerDuties(PlayerPageAccess& play
     duties.push_back(std::make_unique<SharedObjectsDuty>(player));
     duties.push_back(std::make_unique<MenuDuty>());
     duties.push_back(std::make_unique<InputMethodDuty>(player));
+    duties.push_back(std::make_unique<LocalConnectionDuty>(player));
     duties.push_back(std::make_unique<VideoDuty>(player));
     return duties;
 }

@@ -18,9 +18,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -41,7 +43,7 @@ namespace {
 
 // The page, its scripts (those of the page's parts and of each duty, which the build names) and the engine.
 const char* const requiredFiles[] = {"qorv-player.html", QORV_PAGE_SCRIPTS, "qorv-bootstrap.swf",
-                                     "ruffle.js"};
+                                     "qorv-values.swf", "ruffle.js"};
 
 QString webChannelScript() {
     QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -304,6 +306,12 @@ void RufflePlayer::Movie(const QString& path) {
     movie.insert(QStringLiteral("backgroundColor"), backgroundColor);
     movie.insert(QStringLiteral("stageWidth"), stageWidth);
     movie.insert(QStringLiteral("stageHeight"), stageHeight);
+    // The movie reads the screen the window is on in device pixels, as the control on Windows gave it.
+    if (const QScreen* screen = view_->screen() ? view_->screen() : QGuiApplication::primaryScreen()) {
+        const QSize size = screen->size() * screen->devicePixelRatio();
+        movie.insert(QStringLiteral("screenWidth"), size.width());
+        movie.insert(QStringLiteral("screenHeight"), size.height());
+    }
     post(QJsonArray{QStringLiteral("load"), movie});
 }
 
@@ -312,6 +320,7 @@ QJsonObject RufflePlayer::engineOptions() const {
     QJsonObject options;
     options.insert(QStringLiteral("bootstrap"),
                    fileUrl(filesFolder_ + QStringLiteral("/qorv-bootstrap.swf")));
+    options.insert(QStringLiteral("values"), fileUrl(filesFolder_ + QStringLiteral("/qorv-values.swf")));
     options.insert(QStringLiteral("fontSources"), QJsonArray::fromStringList(fonts_.sources));
     options.insert(QStringLiteral("defaultFonts"), fonts_.defaults);
     if (!fonts_.renderer.isEmpty()) {

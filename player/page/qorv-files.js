@@ -41,7 +41,7 @@
     const playerFolder = location.protocol + "//" + location.host + location.pathname.substring(0, location.pathname.lastIndexOf("/") + 1);
     function isLasting(target) {
         return /\.(ttf|otf)$/i.test(target) ||
-            (target.startsWith(playerFolder) && /^(qorv-bootstrap\.swf|[^/]+\.wasm)$/.test(target.substring(playerFolder.length)));
+            (target.startsWith(playerFolder) && /^(qorv-bootstrap\.swf|qorv-values\.swf|[^/]+\.wasm)$/.test(target.substring(playerFolder.length)));
     }
     function lastingAnswer(target) {
         let answer = lasting.get(target);
@@ -64,6 +64,7 @@
         });
         engineModule.catch(() => {}); // Ruffle then loads the engine itself and reports what fails
         lastingAnswer(playerFolder + "qorv-bootstrap.swf");
+        lastingAnswer(playerFolder + "qorv-values.swf");
     }
     for (const font of new URLSearchParams(location.search).getAll("font")) {
         try {
@@ -90,6 +91,9 @@
             response = new Response(null, { status: 404, statusText: "Not Found" });
         }
         Object.defineProperty(response, "url", { value: url });
+        // A file on the reader's disk has no HTTP status, found or not: the books' player reported 0 for it
+        // (AS3's HTTPStatusEvent, AS2's onHTTPStatus and onLoadComplete).
+        if (url.startsWith("file:")) Object.defineProperty(response, "status", { value: 0 });
         return response;
     }
 

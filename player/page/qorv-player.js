@@ -240,6 +240,11 @@ window.qorv = (() => {
             __qorv_book: options.book,
             __qorv_count: String(pairs.length),
             __qorv_first: String(first),
+            // the movie that gives the older movies' built-in objects the player's values
+            __qorv_values: options.values || "",
+            // the reader's screen in pixels, which the movie reads as its screen resolution
+            __qorv_sw: String(options.screenWidth || 0),
+            __qorv_sh: String(options.screenHeight || 0),
         };
         pairs.forEach(([name, value], i) => {
             parameters["__qorv_k" + i] = name;

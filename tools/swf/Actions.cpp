@@ -310,4 +310,12 @@ std::vector<std::uint8_t> Actions::bytes() const {
     return out;
 }
 
+void setPropFlags(Actions& a, const Value& object, const Value& names, int flags) {
+    a.push({flags, names, object, 3, "ASSetPropFlags"}).callFunction().pop();
+}
+
+void unlessTypeOf(Actions& a, const Value& value, const char* type, Label skip) {
+    a.push(value).typeOf().push(type).strictEquals().not_().if_(skip);
+}
+
 } // namespace swf

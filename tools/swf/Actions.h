@@ -185,4 +185,10 @@ private:
     std::vector<Fixup> fixups_;
 };
 
+// ASSetPropFlags(object, names, flags): 1 hides the properties from for-in, 4 makes them read-only; names
+// is a comma-separated list, or Null{} for all of the object's.
+void setPropFlags(Actions& a, const Value& object, const Value& names, int flags);
+// if (typeof value != type) goto skip
+void unlessTypeOf(Actions& a, const Value& value, const char* type, Label skip);
+
 } // namespace swf

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/swf/BootstrapMovie.h"
 
+#include "tools/swf/LocalConnectionRelay.h"
+#include "tools/swf/PlayerValues.h"
 #include "tools/swf/SwfWriter.h"
 
 namespace swf {
@@ -16,19 +18,16 @@ namespace {
 // every key of the old level 0 (the stand-in it showed while the book's file arrived), own and inherited,
 // onto the new one, and before the book's first frame. A fresh level 0 has no enumerable keys but its
 // variables, so every key listed is deleted; then the variables come back in a fresh level 0's order:
-//   var version = target.$version;
 //   for (k in target) delete target[k];
 //   target.__proto__ = the book's MovieClip.prototype (below);
-//   pairs [0, this.first); target.$version = version; pairs [this.first, this.vars.length);
+//   pairs [0, this.first); target.$version = kPlayerVersion; pairs [this.first, this.vars.length);
 //   this.page.call(kBootstrapHandedOverFunction);
 Actions handOver(const Function2& f) {
     const Register self{1};
     const Register target{f.paramRegister(0)};
     const Register key{f.localRegister(0)};
-    const Register version{f.localRegister(1)};
     const Register i{f.localRegister(2)};
     Actions a;
-    a.push({target, "$version"}).getMember().storeRegister(version.index).pop();
     a.push(target).enumerate2();
     const Label nextKey = a.newLabel();
     const Label keysDone = a.newLabel();
@@ -74,7 +73,7 @@ Actions handOver(const Function2& f) {
     };
     a.push(0).storeRegister(i.index).pop();
     definePairs([&](Actions& e) { e.push({self, "first"}).getMember(); });
-    a.push({target, "$version", version}).setMember();
+    a.push({target, "$version", kPlayerVersion}).setMember();
     definePairs([&](Actions& e) { e.push({self, "vars"}).getMember().push("length").getMember(); });
     a.push({kBootstrapHandedOverFunction, 1, self, "page"}).getMember().push("call").callMethod().pop();
     return a;
@@ -91,7 +90,15 @@ void addCallback(Actions& a, const char* name) {
     a.push("addCallback").callMethod().pop();
 }
 
-const Function2 kBoot{.name = "", .params = {}, .localRegisters = 2};
+// What each of the engine's two sets of built-in objects gets, from the code that runs with it: the
+// player's values (the screen size on the bootstrap's level 0, in its register) and the LocalConnection
+// relay (its registry in its register). scratch is a register the code may use.
+void prepareBuiltIns(Actions& a, Register level0, Register registry, Register scratch) {
+    givePlayerValues(a, level0, scratch);
+    relayLocalConnections(a, registry, scratch);
+}
+
+const Function2 kBoot{.name = "", .params = {}, .localRegisters = 4};
 
 // kBootstrapBoundsCallback(path, area): where the clip named by path shows area (a rectangle of its own
 // coordinates, {xMin, yMin, xMax, yMax}; its own bounds when area is no object) on the stage, as
@@ -201,6 +208,8 @@ void definePrintJob(Actions& a, Register proto) {
 Actions boot() {
     const Register i{kBoot.localRegister(0)};
     const Register listener{kBoot.localRegister(1)};
+    const Register scratch{kBoot.localRegister(2)};
+    const Register registry{kBoot.localRegister(3)};
     Actions a;
     a.push({0, "Object"}).newObject().storeRegister(listener.index).pop();
     a.push({listener, "vars", 0, "Array"}).newObject().setMember();
@@ -239,8 +248,17 @@ Actions boot() {
     addCallback(a, kBootstrapBoundsCallback);
     definePrintJob(a, i);
 
+    // The player's values in this movie's set of built-in objects (that of the books of version 7 and
+    // later); the values movie gives them to the other set.
+    // LocalConnection between the book's windows, in both sets too: the values movie finds the registry
+    // on this level 0.
+    a.push("_level0").getVariable().storeRegister(i.index).pop();
+    makeRelayRegistry(a, registry);
+    a.push({i, kBootstrapRelayRegistry, registry}).setMember();
+    prepareBuiltIns(a, i, registry, scratch);
+    addRelayCallbacks(a);
+
     // listener.onLoadComplete = handOver; var loader = new MovieClipLoader(); loader.addListener(listener);
-    // if (__qorv_book) loader.loadClip(__qorv_book, 0);
     Function2 complete{
         .name = "", .params = {"target"}, .localRegisters = 3, .preloadThis = true, .suppressThis = false};
     a.push({listener, "onLoadComplete"}).defineFunction2(complete, handOver(complete)).setMember();
@@ -248,12 +266,55 @@ Actions boot() {
     a.push({listener, 1, i, "addListener"}).callMethod().pop();
     const Label noBook = a.newLabel();
     a.push(kBootstrapBookVariable).getVariable().not_().if_(noBook);
+
+    // Without a values movie (the movie checks of tools/swf run none) the book at once:
+    //   if (!__qorv_values) { loader.loadClip(__qorv_book, 0); return; }
+    const Label withValues = a.newLabel();
+    a.push(kBootstrapValuesVariable).getVariable().if_(withValues);
     a.push({0, kBootstrapBookVariable}).getVariable().push({2, i, "loadClip"}).callMethod().pop();
+    a.push(Undefined{}).return_();
+    a.bind(withValues);
+    // The values movie first, into a clip of this level 0 that the book replaces, then the book:
+    //   var start = {loader: loader, book: __qorv_book};
+    //   start.onLoadInit = start.onLoadError = function () { this.loader.loadClip(this.book, 0); };
+    //   var values = new MovieClipLoader(); values.addListener(start);
+    //   values.loadClip(__qorv_values, createEmptyMovieClip(kBootstrapValuesClip, 1));
+    // The listener runs as a function of the values movie's version, so it uses only what it is given.
+    a.push({"loader", i, "book", kBootstrapBookVariable}).getVariable().push(2).initObject();
+    a.storeRegister(listener.index).pop();
+    const Function2 start{.name = "", .params = {}, .preloadThis = true, .suppressThis = false};
+    Actions startBody;
+    const Register self{1};
+    startBody.push({0, self, "book"}).getMember().push({2, self, "loader"}).getMember();
+    startBody.push("loadClip").callMethod().pop();
+    a.push({listener, "onLoadInit"})
+        .defineFunction2(start, startBody)
+        .storeRegister(scratch.index)
+        .setMember();
+    a.push({listener, "onLoadError", scratch}).setMember();
+    a.push({0, "MovieClipLoader"}).newObject().storeRegister(i.index).pop();
+    a.push({listener, 1, i, "addListener"}).callMethod().pop();
+    a.push({1, kBootstrapValuesClip, 2, "_level0"}).getVariable().push("createEmptyMovieClip").callMethod();
+    a.push({kBootstrapValuesVariable}).getVariable().push({2, i, "loadClip"}).callMethod().pop();
     a.bind(noBook);
     return a;
 }
 
 } // namespace
+
+std::vector<std::uint8_t> valuesMovie() {
+    SwfWriter movie(Stage{100, 100, 24.0, 6});
+    Actions frame;
+    const Register level0{1};
+    const Register registry{2};
+    frame.push("_level0").getVariable().storeRegister(level0.index).pop();
+    frame.push({level0, kBootstrapRelayRegistry}).getMember().storeRegister(registry.index).pop();
+    prepareBuiltIns(frame, level0, registry, Register{3});
+    frame.stop();
+    movie.doAction(frame);
+    movie.showFrame();
+    return movie.finish();
+}
 
 std::vector<std::uint8_t> bootstrapMovie() {
     SwfWriter movie(Stage{800, 600, 24.0, 8});

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "tools/swf/PlayerValues.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -10,7 +12,12 @@
 //   kBootstrapGetCallback(name) answers a variable's value;
 //   kBootstrapBoundsCallback(path, area) answers where a clip shows on the stage.
 // It also gives the books of version 7 and later a PrintJob class that hands its calls to the page's
-// functions kBootstrapPrintStart, kBootstrapPrintAdd and kBootstrapPrintSend.
+// functions kBootstrapPrintStart, kBootstrapPrintAdd and kBootstrapPrintSend, and both sets of built-in
+// objects the values of the books' player (PlayerValues.h; the reader's screen size in pixels passed as
+// kBootstrapScreenWidth and kBootstrapScreenHeight): its own set of version 7 and later, and the set of
+// the movies up to version 6 through valuesMovie(), a movie of version 6 whose URL the page passes as
+// kBootstrapValuesVariable and which the bootstrap plays in a clip before it loads the book. Both sets
+// also get the LocalConnection relay between the book's windows (LocalConnectionRelay.h).
 // Then it loads the book whose URL the page passes as the FlashVars variable kBootstrapBookVariable into
 // _level0 (without that variable it only waits), and stops.
 //
@@ -34,9 +41,15 @@ inline constexpr const char* kBootstrapBookVariable = "__qorv_book";
 inline constexpr const char* kBootstrapProbeClip = "__qorv_probe";
 inline constexpr const char* kBootstrapVariableCount = "__qorv_count";
 inline constexpr const char* kBootstrapFirstCount = "__qorv_first";
+inline constexpr const char* kBootstrapScreenWidth = kScreenWidthField;
+inline constexpr const char* kBootstrapScreenHeight = kScreenHeightField;
+inline constexpr const char* kBootstrapValuesVariable = "__qorv_values";
+inline constexpr const char* kBootstrapValuesClip = "__qorv_values_clip";
+inline constexpr const char* kBootstrapRelayRegistry = "__qorv_lcs";
 inline constexpr const char* kBootstrapNamePrefix = "__qorv_k";
 inline constexpr const char* kBootstrapValuePrefix = "__qorv_v";
 
 std::vector<std::uint8_t> bootstrapMovie();
+std::vector<std::uint8_t> valuesMovie();
 
 } // namespace swf

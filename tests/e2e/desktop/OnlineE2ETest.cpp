@@ -224,19 +224,6 @@ QStringList linesStarting(Shelf& shelf, const QString& prefix) {
     return found;
 }
 
-// An ActionScript 3 movie of version 10 (with network access) whose one frame runs a's script.
-std::vector<std::uint8_t> as3MovieOf(const swf::abc::Abc& a) {
-    swf::SwfWriter movie(swf::Stage{.width = 400,
-                                    .height = 300,
-                                    .frameRate = 30.0,
-                                    .version = 10,
-                                    .useNetwork = true,
-                                    .actionScript3 = true});
-    movie.doAbc(a.bytes());
-    movie.showFrame();
-    return movie.finish();
-}
-
 // An ActionScript 3 movie: navigateToURL(new URLRequest(link), "_blank"), then a URLLoader for each
 // address, each of which sends fscommand("as3", "loaded|" + its data) or ("as3", "error|" + the event's
 // type).
@@ -277,7 +264,7 @@ std::vector<std::uint8_t> as3Movie(const std::string& link, const std::vector<st
     }
     init.returnVoid();
     a.script(a.method(0, init, 8, 2, 1));
-    return as3MovieOf(a);
+    return playerfixtures::actionScript3Movie(a);
 }
 
 } // namespace
@@ -806,7 +793,8 @@ TEST(OnlineE2E, ActionScript3HeadersAndContentTypesArriveExact) {
     a.script(a.method(0, init, 8, 3, 1));
 
     Shelf shelf;
-    shelf.writeBook(as3MovieOf(a), "&title=Online Book&\r\n&width=400&\r\n&height=300&\r\n");
+    shelf.writeBook(playerfixtures::actionScript3Movie(a),
+                    "&title=Online Book&\r\n&width=400&\r\n&height=300&\r\n");
     ASSERT_TRUE(shelf.launch());
     ASSERT_TRUE(shelf.waitLine(mainLine("posted", "complete"), kStartMs)) << shelf.log().toStdString();
     ASSERT_EQ(web.requests.size(), 1U);

@@ -237,8 +237,11 @@ TEST(Traces, AMovieSeesWhatItSeesInRuffleAlone) {
     const QStringList viewer = traceLines(shelf.lines());
     shelf.stop();
 
-    const QStringList alone = traceLines(ruffleAlone(plan));
+    QStringList alone = traceLines(ruffleAlone(plan));
     ASSERT_FALSE(alone.isEmpty());
+    // Where the books' player differs from Ruffle alone, the books see their player's value.
+    alone.replaceInStrings(QStringLiteral("key $version = LNX 32,0,0,0"),
+                           QStringLiteral("key $version = WIN 32,0,0,465"));
     EXPECT_EQ(viewer.join('\n').toStdString(), alone.join('\n').toStdString());
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlayerFixtures.h"
 
+#include "tools/swf/Abc.h"
 #include "tools/swf/SwfWriter.h"
 
 #include <QDir>
@@ -273,6 +274,18 @@ std::vector<std::uint8_t> quietMovie() {
     swf::Actions frame;
     frame.fscommand("ready", "").stop();
     movie.doAction(frame);
+    movie.showFrame();
+    return movie.finish();
+}
+
+std::vector<std::uint8_t> actionScript3Movie(const swf::abc::Abc& a) {
+    swf::SwfWriter movie(swf::Stage{.width = 400,
+                                    .height = 300,
+                                    .frameRate = 30.0,
+                                    .version = 10,
+                                    .useNetwork = true,
+                                    .actionScript3 = true});
+    movie.doAbc(a.bytes());
     movie.showFrame();
     return movie.finish();
 }

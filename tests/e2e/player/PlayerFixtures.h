@@ -8,7 +8,10 @@
 
 namespace swf {
 class Actions;
+namespace abc {
+class Abc;
 }
+} // namespace swf
 
 // Small movies that exercise the player from inside, written with the project's SWF writer.
 namespace playerfixtures {
@@ -64,6 +67,9 @@ std::vector<std::uint8_t> printPageMovie(const swf::Actions& first, const swf::A
 // second sends "after" with "kept" and stops: a book that is wiped or restarted by its print action never
 // sends it.
 std::vector<std::uint8_t> printingMovie(const swf::Actions& print);
+
+// An ActionScript 3 movie of version 10 (with network access), 400 x 300, whose one frame runs a's script.
+std::vector<std::uint8_t> actionScript3Movie(const swf::abc::Abc& a);
 
 void save(const std::vector<std::uint8_t>& movie, const QString& path);
 
