@@ -74,7 +74,15 @@ QStringList ruffleAlone(const std::vector<AloneMovie>& plan) {
         ADD_FAILURE() << "headless Chromium did not finish";
         return {};
     }
-    return QString::fromUtf8(node.readAllStandardOutput()).split('\n');
+    const QStringList log = QString::fromUtf8(node.readAllStandardOutput()).split('\n');
+    // A log without its last line lost its end on the way: what is missing would pass for movies that
+    // traced nothing.
+    if (node.exitStatus() != QProcess::NormalExit || node.exitCode() != 0 || !log.contains("all done")) {
+        ADD_FAILURE() << "headless Chromium's log ends before \"all done\" (" << log.join('\n').size()
+                      << " characters): " << node.readAllStandardError().toStdString();
+        return {};
+    }
+    return log;
 }
 
 } // namespace desktop

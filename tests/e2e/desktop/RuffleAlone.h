@@ -33,7 +33,8 @@ struct AloneMovie {
 };
 
 // The page's log once every movie was done: trace lines after each movie's label, and for a movie with a
-// picture "picture <label> <PNG data URL>". Empty, with a failure added, when it could not run.
+// picture "picture <label> <PNG data URL>". Empty, with a failure added, when it could not run or its
+// log came without its last line.
 QStringList ruffleAlone(const std::vector<AloneMovie>& plan);
 
 } // namespace desktop

@@ -19,10 +19,17 @@ const browser = spawn(chromium, [
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function finish(code) {
-    browser.on("exit", () => process.exit(code));
-    setTimeout(() => process.exit(code), 5000);
+// Ends the browser and then this process, once the output is out: Node writes to a pipe in the background,
+// and what it has not yet written when the process exits is lost (the log, with its pictures, is far
+// larger than a pipe holds). The write's callback comes once all of it is in the pipe.
+function finish(code, output = "") {
+    const exited = new Promise((resolve) => {
+        browser.on("exit", resolve);
+        setTimeout(resolve, 5000);
+    });
+    const written = new Promise((resolve) => process.stdout.write(output, resolve));
     browser.kill();
+    Promise.all([exited, written]).then(() => process.exit(code));
 }
 
 const endpoint = await new Promise((resolve, reject) => {
@@ -75,6 +82,5 @@ if (screenshot) {
     const shot = await send("Page.captureScreenshot", { format: "png" });
     writeFileSync(screenshot, Buffer.from(shot.result.data, "base64"));
 }
-process.stdout.write(log);
 socket.close();
-finish(0);
+finish(0, log);
