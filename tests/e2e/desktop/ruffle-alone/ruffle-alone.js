@@ -101,7 +101,7 @@ async function watchPicture(entry, element, traced, finish) {
         const done = canvas && traced.length >= (entry.traceLines || 0) &&
             matches(canvas, expected, entry.picture);
         if (done || Date.now() - started > 20000) {
-            if (!done) log(entry.label + " timed out");
+            if (!done) log(entry.label + "timed out");
             log("picture " + entry.label + " " + (canvas ? canvas.toDataURL("image/png") : ""));
             finish();
         } else {
@@ -126,7 +126,7 @@ function play(entry) {
         };
         const traced = [];
         const timer = entry.picture ? null : setTimeout(() => {
-            log(entry.label + " timed out");
+            log(entry.label + "timed out");
             finish();
         }, 30000);
         const options = { ...window.qorvRuffleOptions, url: entry.url, parameters: entry.flashVars || "",
