@@ -67,16 +67,16 @@ const send = (method, params = {}) =>
 
 await send("Page.enable");
 await send("Page.navigate", { url });
-let log = "";
+// Each look asks only whether the end line has come: the log may grow to megabytes, and handing all of it
+// over four times a second would take the page's time from the movie it plays.
+const logText = "(document.getElementById('log') ? document.getElementById('log').textContent : '')";
+const evaluate = async (expression) =>
+    (await send("Runtime.evaluate", { expression, returnByValue: true })).result?.result?.value;
 while (Date.now() < deadline) {
     await sleep(250);
-    const answer = await send("Runtime.evaluate", {
-        expression: "document.getElementById('log') ? document.getElementById('log').textContent : ''",
-        returnByValue: true,
-    });
-    log = answer.result?.result?.value ?? "";
-    if (log.split("\n").includes(endLine)) break;
+    if ((await evaluate(`${logText}.split("\\n").includes(${JSON.stringify(endLine)})`)) === true) break;
 }
+const log = (await evaluate(logText)) ?? "";
 if (screenshot) {
     await sleep(500); // one more frame after the last report
     const shot = await send("Page.captureScreenshot", { format: "png" });
