@@ -8,6 +8,7 @@
 #include "player/print/PrintDuty.h"
 #include "player/storage/SharedObjectsDuty.h"
 #include "player/values/PlayerValuesDuty.h"
+#include "player/video/VideoDuty.h"
 #include "player/webreads/WebReadsDuty.h"
 
 std::vector<std::unique_ptr<PlayerDuty>> makePlayerDuties(PlayerPageAccess& player) {
@@ -20,5 +21,6 @@ std::vector<std::unique_ptr<PlayerDuty>> makePlayerDuties(PlayerPageAccess& play
     duties.push_back(std::make_unique<InputMethodDuty>(player));
     duties.push_back(std::make_unique<LocalConnectionDuty>(player));
     duties.push_back(std::make_unique<PlayerValuesDuty>());
+    duties.push_back(std::make_unique<VideoDuty>(player));
     return duties;
 }

@@ -4,17 +4,9 @@
 // the window's name; the page of Ruffle alone (ruffle-alone/) prints them the same way, so the two outputs
 // must be equal line for line.
 #include "Desktop.h"
+#include "RuffleAlone.h"
 #include "tools/swf/SwfWriter.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,53 +171,6 @@ std::vector<std::uint8_t> movie(int version, const std::function<void(Actions&)>
     return writer.finish();
 }
 
-struct PlanEntry {
-    QString label;
-    QString file;
-    QString flashVars;
-};
-
-// The trace lines of the entries, as the page of Ruffle alone prints them (empty when it could not run).
-QStringList ruffleAlone(const std::vector<PlanEntry>& plan) {
-    QTemporaryDir site;
-    const QString ruffle = qEnvironmentVariable("QORV_RUFFLE_DIR");
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    if (!site.isValid() || ruffle.isEmpty() || chromium.isEmpty()) {
-        ADD_FAILURE() << "needs QORV_RUFFLE_DIR and Debian's chromium";
-        return {};
-    }
-    QDir files(ruffle);
-    for (const QString& name :
-         files.entryList({"ruffle.js", "core.ruffle.*", "*.wasm", "qorv-ruffle-options.js"}, QDir::Files)) {
-        QFile::copy(files.filePath(name), site.filePath(name));
-    }
-    for (const char* name : {"ruffle-alone.html", "ruffle-alone.js"}) {
-        QFile::copy(QStringLiteral(QORV_SOURCE_DIR "/tests/e2e/desktop/ruffle-alone/") + name,
-                    site.filePath(name));
-    }
-    QJsonArray entries;
-    for (const PlanEntry& entry : plan) {
-        entries.append(QJsonObject{{"label", entry.label},
-                                   {"url", QUrl::fromLocalFile(entry.file).toString(QUrl::FullyEncoded)},
-                                   {"flashVars", entry.flashVars}});
-    }
-    Shelf::writeFile(site.filePath("plan.json"), QJsonDocument(entries).toJson());
-    QDir().mkpath(site.filePath("profile"));
-    const QString page =
-        QUrl::fromLocalFile(site.filePath("ruffle-alone.html")).toString(QUrl::FullyEncoded) +
-        "?plan=plan.json";
-    QProcess node;
-    node.start("node", {"--experimental-websocket", "--no-warnings",
-                        QStringLiteral(QORV_SOURCE_DIR "/tools/swf/check/run-page.mjs"), chromium,
-                        site.filePath("profile"), page, "all done", "120000"});
-    if (!node.waitForFinished(150000)) {
-        node.kill();
-        ADD_FAILURE() << "headless Chromium did not finish";
-        return {};
-    }
-    return QString::fromUtf8(node.readAllStandardOutput()).split('\n');
-}
-
 QStringList traceLines(const QStringList& lines) {
     QStringList traces;
     for (const QString& line : lines) {
@@ -242,7 +187,7 @@ QStringList traceLines(const QStringList& lines) {
 // with FlashVars, then a pop-up with FlashVars) and in Ruffle alone: every line the movies trace is equal.
 TEST(Traces, AMovieSeesWhatItSeesInRuffleAlone) {
     Shelf shelf;
-    std::vector<PlanEntry> plan;
+    std::vector<AloneMovie> plan;
     struct Planned {
         int version;
         const Row* row;

@@ -19,10 +19,17 @@ const browser = spawn(chromium, [
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function finish(code) {
-    browser.on("exit", () => process.exit(code));
-    setTimeout(() => process.exit(code), 5000);
+// Ends the browser and then this process, once the output is out: Node writes to a pipe in the background,
+// and what it has not yet written when the process exits is lost (the log, with its pictures, is far
+// larger than a pipe holds). The write's callback comes once all of it is in the pipe.
+function finish(code, output = "") {
+    const exited = new Promise((resolve) => {
+        browser.on("exit", resolve);
+        setTimeout(resolve, 5000);
+    });
+    const written = new Promise((resolve) => process.stdout.write(output, resolve));
     browser.kill();
+    Promise.all([exited, written]).then(() => process.exit(code));
 }
 
 const endpoint = await new Promise((resolve, reject) => {
@@ -60,21 +67,20 @@ const send = (method, params = {}) =>
 
 await send("Page.enable");
 await send("Page.navigate", { url });
-let log = "";
+// Each look asks only whether the end line has come: the log may grow to megabytes, and handing all of it
+// over four times a second would take the page's time from the movie it plays.
+const logText = "(document.getElementById('log') ? document.getElementById('log').textContent : '')";
+const evaluate = async (expression) =>
+    (await send("Runtime.evaluate", { expression, returnByValue: true })).result?.result?.value;
 while (Date.now() < deadline) {
     await sleep(250);
-    const answer = await send("Runtime.evaluate", {
-        expression: "document.getElementById('log') ? document.getElementById('log').textContent : ''",
-        returnByValue: true,
-    });
-    log = answer.result?.result?.value ?? "";
-    if (log.split("\n").includes(endLine)) break;
+    if ((await evaluate(`${logText}.split("\\n").includes(${JSON.stringify(endLine)})`)) === true) break;
 }
+const log = (await evaluate(logText)) ?? "";
 if (screenshot) {
     await sleep(500); // one more frame after the last report
     const shot = await send("Page.captureScreenshot", { format: "png" });
     writeFileSync(screenshot, Buffer.from(shot.result.data, "base64"));
 }
-process.stdout.write(log);
 socket.close();
-finish(0);
+finish(0, log);
