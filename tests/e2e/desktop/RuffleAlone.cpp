@@ -74,7 +74,7 @@ QStringList ruffleAlone(const std::vector<AloneMovie>& plan) {
         ADD_FAILURE() << "headless Chromium did not finish";
         return {};
     }
-    const QStringList log = QString::fromUtf8(node.readAllStandardOutput()).split('\n');
+    QStringList log = QString::fromUtf8(node.readAllStandardOutput()).split('\n');
     // A log without its last line lost its end on the way: what is missing would pass for movies that
     // traced nothing.
     if (node.exitStatus() != QProcess::NormalExit || node.exitCode() != 0 || !log.contains("all done")) {
