@@ -41,11 +41,7 @@ void tellStatus(const localconnection::Status& status) {
 
 LocalConnectionDuty::LocalConnectionDuty(PlayerPageAccess& player) : player_(player), window_(nextWindow()) {
     // ActionScript 3 movies get the relay's LocalConnection, also one read from the web.
-    static const bool filtered = [] {
-        PlayerWebProfile::instance().addMovieFilter(&localconnection::rewriteActionScript3);
-        return true;
-    }();
-    static_cast<void>(filtered);
+    PlayerWebProfile::instance().addMovieFilter(&localconnection::rewriteActionScript3);
     players().insert(window_, &player);
     player.addEndpoint(QLatin1String(localConnectionPath),
                        [this](QWebEngineUrlRequestJob* job) { connect(job); });

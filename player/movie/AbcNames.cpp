@@ -251,22 +251,32 @@ bool renameClasses(QByteArray& movie, std::span<const ClassRename> renames, QByt
     if (!looksLikeMovie(movie) || movie.size() < 9) {
         return false;
     }
-    QString problem;
-    const QByteArray body =
-        movie.startsWith("FWS") ? movie.sliced(8) : movieBody(movie, kMaxInflatedSize, problem);
-    if (!problem.isEmpty()) {
-        return false;
+    // Most movies rename nothing: they are read in place, and only a movie that changes is copied.
+    QByteArray inflated;
+    QByteArrayView body = QByteArrayView(movie).sliced(8);
+    if (!movie.startsWith("FWS")) {
+        QString problem;
+        inflated = movieBody(movie, kMaxInflatedSize, problem);
+        if (!problem.isEmpty()) {
+            return false;
+        }
+        body = inflated;
     }
-    ByteReader r(body);
+    ByteReader r(body.data(), body.size());
     r.rect();
     r.u16(); // frame rate
     r.u16(); // frame count
     if (r.overrun()) {
         return false;
     }
-    QByteArray out = body.first(r.position());
+    struct Renamed {
+        qsizetype tagAt, tagEnd;
+        int code;
+        QByteArray data;
+    };
+    std::vector<Renamed> tags;
     qsizetype firstAbc = -1;
-    bool renamed = false;
+    // A damaged tag, and whatever follows the end tag, go to the engine as they were.
     while (!r.atEnd()) {
         const qsizetype tagAt = r.position();
         const std::uint16_t header = r.u16();
@@ -276,45 +286,45 @@ bool renameClasses(QByteArray& movie, std::span<const ClassRename> renames, QByt
             length = r.u32();
         }
         const qsizetype dataAt = r.position();
-        if (r.overrun() || length > r.left()) {
-            out.append(body.sliced(tagAt)); // a damaged end goes to the engine as it was
+        if (r.overrun() || length > r.left() || code == kEnd) {
             break;
         }
         r.skip(length);
-        if (code == kDoAbcOld || code == kDoAbc) {
-            if (firstAbc < 0) {
-                firstAbc = out.size();
-            }
-            // DoABC2 has its flags and a name before the block.
-            qsizetype prefix = 0;
-            if (code == kDoAbc) {
-                const qsizetype nameEnd = body.indexOf('\0', dataAt + 4);
-                prefix = nameEnd < 0 || nameEnd >= dataAt + length ? length : nameEnd + 1 - dataAt;
-            }
-            const QByteArray abc =
-                renamedAbc(QByteArrayView(body).sliced(dataAt + prefix, length - prefix), renames);
-            if (!abc.isEmpty()) {
-                appendTag(out, code, body.sliced(dataAt, prefix) + abc);
-                renamed = true;
-                continue;
-            }
+        if (code != kDoAbcOld && code != kDoAbc) {
+            continue;
         }
-        out.append(body.sliced(tagAt, r.position() - tagAt));
-        if (code == kEnd) {
-            out.append(body.sliced(r.position()));
-            break;
+        if (firstAbc < 0) {
+            firstAbc = tagAt;
+        }
+        // DoABC2 has its flags and a name before the block.
+        qsizetype prefix = 0;
+        if (code == kDoAbc) {
+            const qsizetype nameEnd = body.indexOf('\0', dataAt + 4);
+            prefix = nameEnd < 0 || nameEnd >= dataAt + length ? length : nameEnd + 1 - dataAt;
+        }
+        const QByteArray abc = renamedAbc(body.sliced(dataAt + prefix, length - prefix), renames);
+        if (!abc.isEmpty()) {
+            tags.push_back({tagAt, r.position(), code, body.sliced(dataAt, prefix).toByteArray() + abc});
         }
     }
-    if (!renamed) {
+    if (tags.empty()) {
         return false;
     }
     QByteArray prelude;
     appendU32(prelude, kLazyInitialize);
     prelude.append("qorv", 5); // with its terminating zero
     prelude.append(preludeAbc.data(), preludeAbc.size());
-    QByteArray tag;
-    appendTag(tag, kDoAbc, prelude);
-    out.insert(firstAbc, tag);
+    QByteArray out;
+    out.reserve(body.size() + prelude.size() + 64);
+    out.append(body.first(firstAbc));
+    appendTag(out, kDoAbc, prelude);
+    qsizetype copied = firstAbc;
+    for (const Renamed& tag : tags) {
+        out.append(body.sliced(copied, tag.tagAt - copied));
+        appendTag(out, tag.code, tag.data);
+        copied = tag.tagEnd;
+    }
+    out.append(body.sliced(copied));
     movie = plainMovie(movie[3], out);
     return true;
 }

@@ -18,6 +18,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <algorithm>
 #include <functional>
 
 void PlayerWebProfile::registerUrlScheme() {
@@ -126,8 +127,10 @@ void PlayerWebProfile::addEndpoint(const QString& id, const QString& path, Endpo
 }
 
 void PlayerWebProfile::addMovieFilter(MovieFilter filter) {
-    movieFilters_.push_back(std::move(filter));
-    unfiltered_.clear();
+    if (std::find(movieFilters_.begin(), movieFilters_.end(), filter) == movieFilters_.end()) {
+        movieFilters_.push_back(filter);
+        unfiltered_.clear();
+    }
 }
 
 bool PlayerWebProfile::filterMovie(QByteArray& movie) const {

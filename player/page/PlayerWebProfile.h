@@ -53,8 +53,9 @@ public:
 
     // A change every movie gets before the engine sees it (one served from the book, one read from the
     // web): the filter changes the movie's bytes in place and answers whether it changed anything. The
-    // filters are given the movie uncompressed ("FWS"), and may run on a thread of their own.
-    using MovieFilter = std::function<bool(QByteArray&)>;
+    // filters are given the movie uncompressed ("FWS"), and may run on a thread of their own. Every duty
+    // adds its filter with each player it serves; a filter added already is kept once.
+    using MovieFilter = bool (*)(QByteArray&);
     void addMovieFilter(MovieFilter filter);
     bool filterMovie(QByteArray& movie) const;
 

@@ -16,11 +16,7 @@
 
 PrintDuty::PrintDuty(PlayerPageAccess& player) : player_(player) {
     // Every movie the engine gets has its print actions made fscommands, also one read from the web.
-    static const bool filtered = [] {
-        PlayerWebProfile::instance().addMovieFilter(&printactions::rewrite);
-        return true;
-    }();
-    static_cast<void>(filtered);
+    PlayerWebProfile::instance().addMovieFilter(&printactions::rewrite);
     player.addEndpoint(QLatin1String(printPath),
                        [this](QWebEngineUrlRequestJob* job) { startPrintJob(job); });
 }

@@ -6,9 +6,5 @@
 
 PlayerValuesDuty::PlayerValuesDuty() {
     // Every movie the engine gets, also one read from the web or loaded by another movie.
-    static const bool filtered = [] {
-        PlayerWebProfile::instance().addMovieFilter(&playervalues::rewriteActionScript3);
-        return true;
-    }();
-    static_cast<void>(filtered);
+    PlayerWebProfile::instance().addMovieFilter(&playervalues::rewriteActionScript3);
 }
